@@ -1,0 +1,9 @@
+// Logging of the core support library: syslog at the given priority, each message prefixed
+// with the source file and line ("%s:%d ").
+#pragma once
+
+#include <syslog.h>
+
+#define VLIBC_LOG(prio, fmt, ...) syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define VLIBC_LOG_ERR(fmt, ...) VLIBC_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define VLIBC_LOG_DEBUG(fmt, ...) VLIBC_LOG(LOG_DEBUG, fmt __VA_OPT__(, ) __VA_ARGS__)

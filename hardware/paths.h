@@ -1,0 +1,2 @@
+// Every fixed path of this library.
+#pragma once

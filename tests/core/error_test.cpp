@@ -1,0 +1,93 @@
+#include <vlibc/error.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadAll(const fs::path &p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/vels-error-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+} // namespace
+
+TEST(ErrorTriple, FreshThreadIsZeroed) {
+    VLIBCErrSet(ERR_READ_FAILED, "main.c", 5);
+    int code = -1, line = -1;
+    const char *file = "x";
+    std::thread([&] {
+        code = VLIBCErrGet();
+        file = VLIBCErrGetFile();
+        line = VLIBCErrGetLine();
+    }).join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
+}
+
+TEST(ErrorTriple, SuccessLeavesEarlierFailureReadable) {
+    TempDir dir;
+    ASSERT_EQ(VLIBCErrorLogSet(nullptr, "x"), -1);
+    int code = VLIBCErrGet();
+    const char *file = VLIBCErrGetFile();
+    int line = VLIBCErrGetLine();
+    EXPECT_EQ(code, ERR_BAD_PARAMETERS);
+    EXPECT_STREQ(file, "error.cpp");
+    EXPECT_GT(line, 0);
+    ASSERT_EQ(VLIBCErrorLogSet((dir.path / "log").c_str(), "ok"), 0);
+    EXPECT_EQ(VLIBCErrGet(), code);
+    EXPECT_EQ(VLIBCErrGetFile(), file);
+    EXPECT_EQ(VLIBCErrGetLine(), line);
+}
+
+TEST(ErrorTriple, MacroRecordsCallSite) {
+    int expected_line = __LINE__ + 1;
+    VLIBC_ERR_SET(ERR_BAD_FORMAT);
+    EXPECT_EQ(VLIBCErrGet(), 0x4000);
+    EXPECT_STREQ(VLIBCErrGetFile(), "error_test.cpp");
+    EXPECT_EQ(VLIBCErrGetLine(), expected_line);
+}
+
+TEST(ErrorLogSet, AppendsLinesAndCreatesFile) {
+    TempDir dir;
+    auto log = dir.path / "velsupdate.log";
+    ASSERT_EQ(VLIBCErrorLogSet(log.c_str(), "first"), 0);
+    ASSERT_EQ(VLIBCErrorLogSet(log.c_str(), ""), 0);
+    ASSERT_EQ(VLIBCErrorLogSet(log.c_str(), "third"), 0);
+    EXPECT_EQ(ReadAll(log), "first\n\nthird\n");
+}
+
+TEST(ErrorLogSet, MissingDirectoryIsOpenFailure) {
+    TempDir dir;
+    EXPECT_EQ(VLIBCErrorLogSet((dir.path / "no/such/log").c_str(), "x"), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
+    EXPECT_EQ(VLIBCErrorLogSet(dir.path.c_str(), nullptr), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+}
+
+TEST(ErrorLogSet, FullDeviceIsWriteFailure) {
+    // /dev/full accepts the open and fails the flush: buffered data that never reached
+    // the disk must not be reported as written.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "/dev/full is not available";
+    EXPECT_EQ(VLIBCErrorLogSet("/dev/full", "lost line"), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_WRITE_FAILED);
+}
