@@ -1,0 +1,64 @@
+// Cost of running a tool through the run-and-wait helper, beside the same work written plainly
+// (fork, exec, wait) and beside posix_spawn, the floor for starting a program on this system.
+#include <vlibc/proc.h>
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *kTrue = "/bin/true";
+
+void BM_VLIBCExeclStd(benchmark::State &state) {
+    for (auto _ : state) {
+        if (VLIBCExecl(kTrue, PROC_FORK_STD, nullptr) != 0)
+            state.SkipWithError("VLIBCExecl failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VLIBCExeclStd)->UseRealTime();
+
+void BM_VLIBCExeclNoOptions(benchmark::State &state) {
+    for (auto _ : state) {
+        if (VLIBCExecl(kTrue, 0, nullptr) != 0)
+            state.SkipWithError("VLIBCExecl failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_VLIBCExeclNoOptions)->UseRealTime();
+
+void BM_ForkExecWait(benchmark::State &state) {
+    char *argv[] = {const_cast<char *>(kTrue), nullptr};
+    for (auto _ : state) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            execv(kTrue, argv);
+            _exit(255);
+        }
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || status != 0)
+            state.SkipWithError("fork/exec failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ForkExecWait)->UseRealTime();
+
+void BM_PosixSpawn(benchmark::State &state) {
+    char *argv[] = {const_cast<char *>(kTrue), nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, kTrue, nullptr, nullptr, argv, environ) != 0 ||
+            waitpid(pid, &status, 0) != pid || status != 0)
+            state.SkipWithError("posix_spawn failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PosixSpawn)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,81 @@
+// VLIBCFileEnumSection and the section-header tests.
+#include "settings_line.h"
+#include "settings_reader.h"
+
+#include <vlibc/error.h>
+#include <vlibc/file.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+using namespace vlibc::settings;
+
+namespace {
+// The header text; a length of 0 or less is an empty line, never read around.
+std::string_view LineOf(const char *line, int length) {
+    return length > 0 ? std::string_view(line, size_t(length)) : std::string_view();
+}
+} // namespace
+
+extern "C" int VLIBCFileIsSectionLine(const char *line, int length) {
+    if (line == nullptr)
+        return 0;
+    return IsSectionLine(LineOf(line, length)) ? 1 : 0;
+}
+
+extern "C" int VLIBCFileSectionNameGet(const char *line, int length, char *buffer, int size) {
+    if (line == nullptr || buffer == nullptr)
+        return 0;
+    auto name = SectionName(LineOf(line, length));
+    if (!name || (long long)name->size() >= size)
+        return 0;
+    memcpy(buffer, name->data(), name->size());
+    buffer[name->size()] = '\0';
+    return 1;
+}
+
+extern "C" int VLIBCFileMatchSection(const char *line, int length, const char *section) {
+    if (line == nullptr || section == nullptr)
+        return -1;
+    return MatchSection(LineOf(line, length), section) ? 1 : 0;
+}
+
+extern "C" int VLIBCFileEnumSection(const char *path, VLIBSZLIST **pList) {
+    if (path == nullptr || pList == nullptr || *pList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    LineReader reader(path);
+    if (!reader.IsOpen()) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+        return -1;
+    }
+    try {
+        std::string name;
+        std::string_view line;
+        while (reader.Next(line)) {
+            if (!IsSectionLine(line))
+                continue;
+            // Headers are read through a 1024-byte buffer: a longer one ends the listing.
+            if (line.size() >= 1024)
+                return -1;
+            std::string_view trimmed = TrimSpace(line);
+            const size_t open = trimmed.find('[');
+            const size_t close = trimmed.rfind(']');
+            if (open == std::string_view::npos || close == std::string_view::npos || close <= open)
+                continue;
+            name.assign(trimmed.substr(open + 1, close - open - 1));
+            if (VLIBCSzListPush(pList, name.c_str()) < 0)
+                return -1;
+        }
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+    if (reader.Failed()) {
+        VLIBC_ERR_SET(ERR_READ_FAILED);
+        return -1;
+    }
+    return (*pList)->count;
+}

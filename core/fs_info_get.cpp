@@ -1,0 +1,146 @@
+// Records of mounted file systems from the mount table and statfs.
+#include "fs_internal.h"
+#include "log.h"
+#include "paths.h"
+
+#include <vlibc/error.h>
+#include <vlibc/fs.h>
+#include <vlibc/list.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <sys/vfs.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using vlibc::fs::MountLine;
+
+void CopyTruncated(char *dst, size_t size, const std::string &src) {
+    size_t n = src.size() < size - 1 ? src.size() : size - 1;
+    memcpy(dst, src.data(), n);
+    dst[n] = '\0';
+}
+
+// The record of the mount visible at path (the last line of the table for that directory), or
+// nullptr when it has none, is aufs, cannot be statfs-ed or is of no known type. Throws
+// std::bad_alloc when the record cannot be allocated.
+FS_INFO *MakeRecord(const char *path, const MountLine &line) {
+    if (line.type == "aufs")
+        return nullptr;
+    auto *info = static_cast<FS_INFO *>(calloc(1, sizeof(FS_INFO)));
+    if (info == nullptr) {
+        VLIBC_LOG_ERR("Failed to calloc for %s", path);
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        throw std::bad_alloc();
+    }
+    CopyTruncated(info->szMountPoint, sizeof(info->szMountPoint), path);
+    CopyTruncated(info->szDevice, sizeof(info->szDevice), line.device);
+    info->state = vlibc::fs::StateFromOptions(line.options);
+
+    struct statfs st {};
+    if (statfs(path, &st) != 0) {
+        VLIBC_LOG_ERR("Failed to statfs %s", path);
+        free(info);
+        return nullptr;
+    }
+    int type = vlibc::fs::TypeCode(line.type, static_cast<uint64_t>(st.f_type));
+    if (type < 0) {
+        free(info);
+        return nullptr;
+    }
+    info->type = type;
+    info->availBytes = static_cast<uint64_t>(st.f_bsize) * st.f_bavail;
+    info->totalBytes = static_cast<uint64_t>(st.f_bsize) * st.f_blocks;
+    info->freeInodes = st.f_ffree;
+    info->totalInodes = st.f_files;
+    return info;
+}
+
+} // namespace
+
+extern "C" void FSInfoFree(FS_INFO *pInfo) {
+    free(pInfo);
+}
+
+extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
+    if (pList == nullptr || pppInfo == nullptr) {
+        VLIBC_LOG_ERR("null input found in FSInfoGetAll()");
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        if (pppInfo != nullptr)
+            *pppInfo = nullptr;
+        return -1;
+    }
+    *pppInfo = nullptr;
+    const int count = pList->count;
+    FS_INFO **slots = nullptr;
+    try {
+        // Several mounts may be stacked on one directory: only the last one is visible, so it
+        // alone describes that directory (device, options and type as well as the statfs sizes).
+        std::unordered_map<std::string, MountLine> visible;
+        if (!vlibc::fs::ForEachMount(VLIBC_PATH_PROC_MOUNTS, [&](const MountLine &l) {
+                visible[l.dir] = l;
+                return true;
+            })) {
+            VLIBC_LOG_ERR("Failed to open /proc/mounts, errno=%m");
+            VLIBC_ERR_SET(ERR_OPEN_FAILED);
+            return -1;
+        }
+        slots = static_cast<FS_INFO **>(calloc(count > 0 ? count : 1, sizeof(FS_INFO *)));
+        if (slots == nullptr) {
+            VLIBC_LOG_ERR("Failed to calloc for FS_INFO pointer array");
+            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+            return -1;
+        }
+        int filled = 0;
+        for (int i = 0; i < count; ++i) {
+            const char *path = pList->entries[i];
+            auto it = visible.find(path);
+            if (it == visible.end())
+                continue;
+            slots[i] = MakeRecord(path, it->second);
+            if (slots[i] != nullptr)
+                ++filled;
+        }
+        *pppInfo = slots;
+        return filled;
+    } catch (const std::bad_alloc &) {
+        if (VLIBCErrGet() != ERR_OUT_OF_MEMORY)
+            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        if (slots != nullptr) {
+            for (int i = 0; i < count; ++i)
+                FSInfoFree(slots[i]);
+            free(slots);
+        }
+        return -1;
+    }
+}
+
+extern "C" int FSInfoGet(const char *szPath, FS_INFO **ppInfo) {
+    if (szPath == nullptr || ppInfo == nullptr) {
+        VLIBC_LOG_ERR("bad parameter");
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    VLIBSZLIST *list = VLIBCSzListAlloc(LIST_MIN_SIZE);
+    if (list == nullptr)
+        return -1;
+    if (VLIBCSzListPush(&list, szPath) < 0) {
+        VLIBCSzListFree(list);
+        return -1;
+    }
+    FS_INFO **slots = nullptr;
+    int rc = FSInfoGetAll(list, &slots);
+    if (slots == nullptr) {
+        VLIBC_LOG_ERR("FSInfoGetAll(): rgpFSInfo is NULL");
+    } else {
+        *ppInfo = slots[0];
+        free(slots);
+    }
+    VLIBCSzListFree(list);
+    return rc;
+}

@@ -1,0 +1,61 @@
+/* Child processes: fork with preparation options, run by path with an argument vector and wait,
+ * pipes to or from a child, and line reading that survives interrupted calls. */
+#ifndef VLIBC_PROC_H
+#define VLIBC_PROC_H
+
+#include <stdbool.h>
+#include <stdio.h>
+
+#include <vlibc/cdefs.h>
+
+VLIBC_BEGIN_DECLS
+
+/* Fork options: steps the child performs after the fork, always in this order:
+ * priority, environment, locks, standard streams, descriptors, detach, session, directory. */
+#define PROC_FORK_NULL_STDIO 0x01u     /* "/dev/null" on descriptors 0, 1 and 2 */
+#define PROC_FORK_RELEASE_LOCKS 0x02u  /* close the lock files of the lock table */
+#define PROC_FORK_CLOSE_FDS 0x04u      /* release locks, then close every descriptor from 3 */
+#define PROC_FORK_PATH_ONLY_ENV 0x08u  /* clear the environment but PATH */
+#define PROC_FORK_CHDIR_ROOT 0x10u     /* working directory "/" */
+#define PROC_FORK_NEW_SESSION 0x20u    /* setsid */
+#define PROC_FORK_DETACH 0x40u         /* fork twice; the caller gets 1 or -1, never a pid */
+#define PROC_FORK_RESET_PRIORITY 0x80u /* nice 0 */
+#define PROC_EXEC_AS_OWNER 0x100u      /* VLIBCExecl only: run as the owner of the program */
+
+/* The usual sets: nearly every tool; copies with "/bin/cp"; the cluster's resource agent. */
+#define PROC_FORK_STD 0xBBu
+#define PROC_FORK_STD_NO_CHDIR 0xABu
+#define PROC_FORK_STD_KEEP_ENV 0xB3u
+
+/* 0 in the child, the child's pid in the parent (1 or -1 with PROC_FORK_DETACH), -1 on failure. */
+int VLIBCProcFork(unsigned int flags);
+/* Plain fork whose child has "/dev/null" on 0, 1 and 2. */
+int VLIBCProcForkCloseIO(void);
+
+/* Runs path with the vector {path, arg, ..., NULL} and waits: the exit status 0..255
+ * (255 when the program could not be run), -1 on failure or death by a signal. */
+int VLIBCExecl(const char *path, unsigned int flags, const char *arg, ...);
+/* VLIBCExecl with PROC_FORK_STD. */
+int VLIBCExeclStd(const char *path, const char *arg, ...);
+/* Runs path with the caller's vector and "/dev/null" as standard streams; with wait the exit
+ * status, without it the child is detached and 0 is returned at once. */
+int VLIBCExec(const char *path, char *const argv[], bool wait);
+
+/* mode: exactly one of "r" / "w", plus "e" (keep close-on-exec), "p" (run as the program's owner),
+ * "B" (read output and errors), "E" (read errors only). */
+FILE *VLIBCProcPopen(const char *path, const char *mode, char *const argv[]);
+FILE *VLIBCProcPopenl(const char *path, const char *mode, const char *arg, ...);
+/* The raw wait status of the child (exit status in bits 8..15), 0 when it was already reaped,
+ * -1 on failure. */
+int VLIBCProcPclose(FILE *stream);
+/* Child-side fork handler: frees the pipe list's lock in the child. */
+void VLIBCProcPopenAtforkChild(void);
+
+char *VLIBCProcFgets(char *buf, int size, FILE *stream);
+
+/* Closes every lock file that the calling thread's lock table holds open. */
+int VLIBCFileLockCloseAll(void);
+
+VLIBC_END_DECLS
+
+#endif

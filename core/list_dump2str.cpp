@@ -1,0 +1,37 @@
+// Joining the entries of a string list into one text.
+#include "list_internal.h"
+#include "log.h"
+
+#include <vlibc/error.h>
+
+#include <cstdint>
+#include <cstring>
+
+extern "C" int VLIBCSzListDump2Str(const VLIBSZLIST *list, const char *separator, char *buffer,
+                                   int bufferSize) {
+    if (list == nullptr || separator == nullptr || buffer == nullptr || bufferSize <= 0) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        VLIBC_LOG_ERR("Parameter error");
+        return -1;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(bufferSize));
+    const size_t separatorLength = std::strlen(separator);
+    int64_t total = 0;
+    char *end = buffer;
+    for (int32_t i = 0; i < list->count; ++i) {
+        const char *entry = list->entries[i];
+        const size_t length = std::strlen(entry);
+        total += static_cast<int64_t>(length) + (i > 0 ? static_cast<int64_t>(separatorLength) : 0);
+        if (total >= bufferSize) {
+            VLIBC_ERR_SET(ERR_LIST_TOO_LONG);
+            return -1;
+        }
+        if (i > 0) {
+            std::memcpy(end, separator, separatorLength);
+            end += separatorLength;
+        }
+        std::memcpy(end, entry, length);
+        end += length;
+    }
+    return static_cast<int>(total);
+}

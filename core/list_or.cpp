@@ -1,0 +1,207 @@
+// The union of two string lists, in place or into a new list.
+#include "list_internal.h"
+
+#include <vlibc/error.h>
+#include <vlibc/str.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+using namespace vlibc::list;
+
+namespace {
+
+struct ListDeleter {
+    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
+};
+using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+
+int FindByKind(const VLIBSZLIST *list, int kind, const char *s) {
+    return kind == LIST_CASE_SORTED ? VLIBCSzListCaseFind(list, s) : VLIBCSzListFind(list, s);
+}
+
+bool InFirst(const VLIBSZLIST *list, int32_t n, const char *s) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (!IsGap(list, list->entries[i]) && std::strcmp(list->entries[i], s) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Pushes the live entries of from into *pTo.
+bool PushAll(VLIBSZLIST **pTo, const VLIBSZLIST *from) {
+    for (int32_t i = 0; i < from->count; ++i) {
+        if (!IsGap(from, from->entries[i]) && VLIBCSzListPush(pTo, from->entries[i]) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds the union into *pOut. dst is the destination as it stood (a separate list when the
+// union goes into a new one, else *pOut itself, already compacted).
+bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
+           int srcKind, bool makeNew) {
+    const bool dstSorted = IsSortedKind(dstKind);
+    const bool srcSorted = IsSortedKind(srcKind);
+    // In place dst is *pOut, which any push may move: only its count is taken from it, here.
+    const int32_t dstCount = dst->count;
+
+    if (!dstSorted && !srcSorted) {
+        if (makeNew && !PushAll(pOut, dst)) {
+            return false;
+        }
+        const int32_t original = (*pOut)->count;
+        for (int32_t j = 0; j < src->count; ++j) {
+            const char *s = src->entries[j];
+            if (!IsGap(src, s) && !InFirst(*pOut, original, s) && VLIBCSzListPush(pOut, s) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    if (!dstSorted) {
+        if (!PushAll(pOut, src)) {
+            return false;
+        }
+        if (makeNew) {
+            for (int32_t i = 0; i < dstCount; ++i) {
+                const char *d = dst->entries[i];
+                if (!IsGap(dst, d) && FindByKind(src, srcKind, d) < 0 &&
+                    VLIBCSzListPush(pOut, d) < 0) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        // In place the destination's own copy of a shared string goes; the source's stays.
+        for (int32_t i = dstCount - 1; i >= 0; --i) {
+            if (FindByKind(src, srcKind, (*pOut)->entries[i]) >= 0) {
+                VLIBCSzListRemove(*pOut, i);
+            }
+        }
+        return true;
+    }
+
+    if (!srcSorted) {
+        if (makeNew) {
+            if (!PushAll(pOut, dst)) {
+                return false;
+            }
+        } else {
+            (*pOut)->kind = LIST_UNSORTED;
+        }
+        for (int32_t j = 0; j < src->count; ++j) {
+            const char *s = src->entries[j];
+            if (!IsGap(src, s) && FindByKind(*pOut, dstKind, s) < 0 &&
+                VLIBCSzListPush(pOut, s) < 0) {
+                return false;
+            }
+        }
+        if (!makeNew) {
+            VLIBCSzListSort(*pOut, dstKind);
+        }
+        return true;
+    }
+
+    // Both sorted, same kind: merge.
+    if (!makeNew) {
+        (*pOut)->kind = LIST_UNSORTED;
+    }
+    int32_t i = 0;
+    int32_t j = 0;
+    while (i < dstCount && j < src->count) {
+        // In place the destination may move with every push: read its entries afresh.
+        const char *d = makeNew ? dst->entries[i] : (*pOut)->entries[i];
+        const char *s = src->entries[j];
+        int c;
+        if (dstKind == LIST_CASE_SORTED) {
+            c = VLIBCUnicodeUTF8StrCaseCmp(d, s);
+            if (c == -2) {
+                return false;
+            }
+        } else {
+            c = std::strcmp(d, s);
+        }
+        if (c <= 0) {
+            if (makeNew && VLIBCSzListPush(pOut, d) < 0) {
+                return false;
+            }
+            ++i;
+            if (c == 0) {
+                ++j;
+            }
+        } else {
+            if (VLIBCSzListPush(pOut, s) < 0) {
+                return false;
+            }
+            ++j;
+        }
+    }
+    for (; makeNew && i < dstCount; ++i) {
+        if (VLIBCSzListPush(pOut, dst->entries[i]) < 0) {
+            return false;
+        }
+    }
+    for (; j < src->count; ++j) {
+        if (VLIBCSzListPush(pOut, src->entries[j]) < 0) {
+            return false;
+        }
+    }
+    VLIBCSzListSort(*pOut, dstKind);
+    return true;
+}
+
+} // namespace
+
+extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST *source,
+                                     int flags) {
+    if (pDestination == nullptr || *pDestination == nullptr || source == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return nullptr;
+    }
+    const int dstKind = (*pDestination)->kind;
+    const int srcKind = source->kind;
+    if (IsSortedKind(dstKind) && IsSortedKind(srcKind) && dstKind != srcKind) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return nullptr;
+    }
+    // A union with itself would read the source from a block that the first growing push frees.
+    ListPtr selfCopy;
+    if (source == *pDestination) {
+        selfCopy.reset(Clone(source));
+        if (!selfCopy) {
+            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        source = selfCopy.get();
+    }
+
+    if (flags & LIST_OR_NEW) {
+        const VLIBSZLIST *dst = *pDestination;
+        const int64_t size =
+            static_cast<int64_t>(dst->size) - dst->free + source->size - source->free;
+        if (size > INT_MAX) {
+            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        VLIBSZLIST *result = VLIBCSzListAlloc(static_cast<int>(size));
+        if (result == nullptr) {
+            return nullptr;
+        }
+        if (!Union(&result, dst, source, dstKind, srcKind, true)) {
+            VLIBCSzListFree(result);
+            return nullptr;
+        }
+        return result;
+    }
+
+    VLIBCSzListCompact(*pDestination);
+    if (!Union(pDestination, *pDestination, source, dstKind, srcKind, false)) {
+        return nullptr;
+    }
+    return *pDestination;
+}

@@ -1,0 +1,82 @@
+// Whether a pid is alive, and pid files: reading them and signalling the process they name.
+#include <vlibc/error.h>
+#include <vlibc/proc_query.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include "proc_internal.h"
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE *f) const { fclose(f); }
+};
+
+} // namespace
+
+extern "C" int VLIBCProcIsPidAlive(int pid) {
+    // kill(0, 0) and kill(-1, 0) ask about groups of processes and succeed.
+    if (pid <= 0)
+        return 0;
+    int saved = errno;
+    int alive = kill(pid, 0) == 0 || errno == EPERM;
+    errno = saved;
+    return alive ? 1 : 0;
+}
+
+extern "C" int VLIBCProcPidFileRead(const char *path) {
+    if (path == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    std::unique_ptr<FILE, FileCloser> f(fopen(path, "re"));
+    if (!f) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+        return -1;
+    }
+    // A decimal number after optional blanks. Only 1..INT_MAX name a process: anything larger
+    // would turn into 0 or a negative pid, which kill takes as a whole group of processes.
+    int c;
+    do {
+        c = fgetc(f.get());
+    } while (c != EOF && isspace(c));
+    if (c == '+')
+        c = fgetc(f.get());
+    long long value = 0;
+    bool digits = false;
+    while (c != EOF && isdigit(c)) {
+        digits = true;
+        if (value <= INT_MAX)
+            value = value * 10 + (c - '0');
+        c = fgetc(f.get());
+    }
+    if (!digits || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+
+extern "C" int VLIBCProcSignalByPidFile(const char *path, int signal) {
+    if (path == nullptr || signal < 0) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    int pid = VLIBCProcPidFileRead(path);
+    if (pid <= 0) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+        return -1;
+    }
+    if (kill(pid, signal) != 0) {
+        VLIBC_ERR_SET(vlibc::proc::kErrSyscallFailed);
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int VLIBCProcIsAliveByPidFile(const char *path) {
+    return VLIBCProcSignalByPidFile(path, 0) == 0 ? 1 : 0;
+}

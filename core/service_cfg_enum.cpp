@@ -1,0 +1,110 @@
+// Enumeration of the services: the valid default configuration files and their names.
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+
+#include <vlibc/file.h>
+#include <vlibc/list.h>
+#include <vlibc/service.h>
+
+#include "paths.h"
+#include "service_cfg.h"
+
+namespace {
+
+// The paths of this enumeration are built in a 255-byte buffer.
+constexpr size_t kPathBuffer = 255;
+constexpr std::string_view kSuffix = ".cfg";
+
+struct ListFree {
+    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
+};
+using ListPtr = std::unique_ptr<VLIBSZLIST, ListFree>;
+
+// An invalid default file leaves the directory, so it is not enumerated again.
+void MoveAside(const std::string &path, const char *name) {
+    if (mkdir(VLIBC_PATH_SERVICECFG_ERROR_DIR, 0755) != 0)
+        VLIBC_LOG_ERR("Failed to mkdir [%s] errno=%d/%m", VLIBC_PATH_SERVICECFG_ERROR_DIR, errno);
+    std::string target = std::string(VLIBC_PATH_SERVICECFG_ERROR_DIR "/") + name;
+    if (rename(path.c_str(), target.c_str()) != 0)
+        VLIBC_LOG_ERR("Failed to move file [%s] to [%s] errno=%d/%m", path.c_str(), target.c_str(),
+                      errno);
+}
+
+int CfgEnum(VLIBSZLIST **ppList) {
+    ListPtr names(VLIBCSzListAlloc(1024));
+    if (!names)
+        return -1;
+    VLIBSZLIST *raw = names.release();
+    int count = VLIBCFileEnumDir(VLIBC_PATH_SERVICECFG_DIR, nullptr, &raw, FILE_ENUM_FILE);
+    names.reset(raw);
+    if (count < 0)
+        return -1;
+    for (int i = 0; i < names->count; ++i) {
+        const char *name = VLIBCSzListGet(names.get(), i);
+        if (name == nullptr)
+            continue;
+        std::string_view view(name);
+        if (view.size() < kSuffix.size() || !view.ends_with(kSuffix))
+            continue;
+        std::string path = std::string(VLIBC_PATH_SERVICECFG_DIR "/") + name;
+        // A path that does not fit its buffer cannot name this file.
+        if (path.size() < kPathBuffer && VLIBServiceCfgValidate(path.c_str()) == 0) {
+            if (VLIBCSzListPush(ppList, path.c_str()) < 0)
+                return -1;
+        } else {
+            MoveAside(path, name);
+        }
+    }
+    return 0;
+}
+
+int ServiceEnum(VLIBSZLIST **ppList) {
+    ListPtr paths(VLIBCSzListAlloc(1024));
+    if (!paths)
+        return -1;
+    VLIBSZLIST *raw = paths.release();
+    int result = VLIBServiceCfgEnum(&raw);
+    paths.reset(raw);
+    if (result != 0)
+        return -1;
+    for (int i = 0; i < paths->count; ++i) {
+        const char *path = VLIBCSzListGet(paths.get(), i);
+        if (path == nullptr)
+            continue;
+        std::string_view view(path);
+        view.remove_prefix(view.rfind('/') + 1);
+        view.remove_suffix(kSuffix.size());
+        if (VLIBCSzListPush(ppList, std::string(view).c_str()) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int VLIBServiceCfgEnum(VLIBSZLIST **ppList) {
+    if (ppList == nullptr || *ppList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    try {
+        return CfgEnum(ppList);
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+}
+
+extern "C" int VLIBServiceEnum(VLIBSZLIST **ppList) {
+    if (ppList == nullptr || *ppList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    try {
+        return ServiceEnum(ppList);
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+}

@@ -1,0 +1,91 @@
+// Writing a configuration object to its file: a complete new file renamed over the old one.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <libgen.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vlibc/fs.h>
+#include <vlibc/service.h>
+
+#include "service_cfg.h"
+
+namespace {
+
+int RootObjectSet(const char *szPath, json_object *pObj) {
+    std::string copy(szPath);
+    const char *dir = dirname(copy.data());
+    if (dir == nullptr) {
+        VLIBC_LOG_ERR("faild to get dir path [%s]", szPath);
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    if (VELSFSMkdirP(dir, nullptr, 1, 0, 0, 0755) != 0 && errno != EEXIST) {
+        VLIBC_LOG_ERR("VELSFSMkdirP(%s) failed. " VLIBC_ERR_FMT " (%m)", dir, VLIBC_ERR_ARGS);
+        return -1;
+    }
+    std::string temp = std::string(szPath) + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+        return -1;
+    }
+    // The new contents reach the disk and get their final mode before they replace the old
+    // file, so a reader or a crash meets the old or the new file, never a part of one.
+    int code = 0;
+    if (json_object_to_fd(fd, pObj, JSON_C_TO_STRING_PRETTY) != 0 || fsync(fd) != 0)
+        code = ERR_WRITE_FAILED;
+    else if (fchmod(fd, 0644) != 0) {
+        VLIBC_LOG_ERR("Fail to chmod [%s]. errno=%m", temp.c_str());
+        code = ERR_RENAME_FAILED;
+    }
+    if (close(fd) != 0 && code == 0)
+        code = ERR_WRITE_FAILED;
+    if (code == 0 && rename(temp.c_str(), szPath) != 0)
+        code = ERR_RENAME_FAILED;
+    if (code != 0) {
+        unlink(temp.c_str());
+        VLIBC_ERR_SET(code);
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int VLIBServiceCfgRootObjectSet(const char *szPath, json_object *pObj) {
+    if (szPath == nullptr) {
+        VLIBC_SERVICECFG_INVALID_ARG("((void *)0) != szPath");
+        return -1;
+    }
+    if (pObj == nullptr) {
+        VLIBC_SERVICECFG_INVALID_ARG("NULL != pObj");
+        return -1;
+    }
+    try {
+        return RootObjectSet(szPath, pObj);
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+}
+
+extern "C" int VLIBServiceCfgRootObjectSetByType(const char *szServ, json_object *pObj, int type) {
+    if (szServ == nullptr || pObj == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    try {
+        std::string path;
+        if (!vlibc::servicecfg::ConfigPath(type, szServ, path, 4095)) {
+            VLIBC_LOG_ERR("Fail to get config for service [%s]", szServ);
+            return -1;
+        }
+        return VLIBServiceCfgRootObjectSet(path.c_str(), pObj);
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+}

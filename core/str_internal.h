@@ -1,0 +1,20 @@
+// Shared internals of the Unicode helpers.
+#pragma once
+
+#include <unicode/umachine.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace vlibc::str {
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+using UCharBuffer = std::unique_ptr<UChar, FreeDeleter>;
+
+// The upper-cased UTF-16 form of a UTF-8 string, as the case-insensitive comparison uses it.
+// Returns its length in code units and the terminated buffer in out, or -1 with the error set.
+int UpperUTF16(const char *s, UCharBuffer &out);
+
+} // namespace vlibc::str

@@ -1,0 +1,96 @@
+// Splitting strings into string lists.
+#include <vlibc/error.h>
+#include <vlibc/str.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+struct FreeDeleter {
+    void operator()(char *p) const { std::free(p); }
+};
+using CharPtr = std::unique_ptr<char, FreeDeleter>;
+} // namespace
+
+extern "C" char *VLIBCStrTokNext(char **cursor, const char *delimiters) {
+    if (cursor == nullptr || *cursor == nullptr || delimiters == nullptr) {
+        return nullptr;
+    }
+    char *token;
+    do {
+        token = strsep(cursor, delimiters);
+    } while (token != nullptr && *token == '\0');
+    return token;
+}
+
+extern "C" int VLIBCStrTok(const char *string, const char *delimiters, VLIBSZLIST **pList) {
+    if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    CharPtr copy(strdup(string));
+    if (!copy) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+    int count = 0;
+    char *cursor = copy.get();
+    while (char *token = VLIBCStrTokNext(&cursor, delimiters)) {
+        if (VLIBCSzListPush(pList, token) < 0) {
+            return -1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+extern "C" int VLIBCStrSep(const char *string, const char *delimiters, VLIBSZLIST **pList) {
+    if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    CharPtr copy(strdup(string));
+    if (!copy) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+    int count = 0;
+    char *cursor = copy.get();
+    while (char *token = strsep(&cursor, delimiters)) {
+        if (VLIBCSzListPush(pList, token) < 0) {
+            return -1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+extern "C" int VLIBCStrSepPair(const char *line, VLIBSZLIST **pList) {
+    if (line == nullptr || pList == nullptr || *pList == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    CharPtr copy(strdup(line));
+    if (!copy) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return -1;
+    }
+    char *equals = std::strchr(copy.get(), '=');
+    if (equals == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    *equals = '\0';
+    char *key = copy.get();
+    char *value = equals + 1;
+    if (VLIBCStrTrimSpace(key, nullptr) <= 0) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    VLIBCStrTrimSpace(value, nullptr);
+    if (VLIBCSzListPush(pList, key) < 0 || VLIBCSzListPush(pList, value) < 0) {
+        return -1;
+    }
+    return 0;
+}

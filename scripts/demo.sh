@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs one whole update of a generated sample appliance inside
+# the appliance sandbox: prints the progress file as it changes, the update log, the updater's
+# syslog lines and its exit status (which is also this script's).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/setup.sh"
+build=${BUILD_DIR:-$top/build}
+BUILD_DIR=$build bash "$top/scripts/build.sh" "$@"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "demo: the appliance sandbox needs root (run: sudo bash scripts/demo.sh)" >&2
+  exit 1
+fi
+exec "$build/tests/sandbox/vels-sandbox" --strict -- \
+  bash "$top/tests/road/demo.sh" "$build/updater/updater"

@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Generates a sample appliance, and a sample update for it, inside the appliance sandbox:
+#   - the running system's "/etc.defaults/VERSION", "/etc.defaults/velsinfo.conf" and "/initrd";
+#   - the system partition: an ext4 image as "/dev/md0" holding the same system files;
+#   - the boot partitions: ext2 images as "/dev/velsboot1" (factory) and "/dev/velsboot2";
+#   - the volume: an ext4 image as "/dev/md2" mounted at "/volume1";
+#   - the update directory "/volume1/upd@te": an xz-compressed tar "hda1.tgz" of a tiny root
+#     file system, boot images, "VERSION" and the checksum files.
+# Stand-ins replace the tools this machine lacks or that must not really act (reboot).
+#
+# Usage: make_appliance.sh [--no-update] [--updater PATH] [--running-build N]
+#                          [--update-build N] [--unique TEXT] [--update-unique TEXT]
+#                          [--md0-mb N] [--volume-mb N]
+# Every loop device is left attached (the sandbox detaches them when it ends). The devices and
+# paths are listed in /tmp/appliance/devices (NAME=loop device lines) for later checks.
+set -euo pipefail
+
+if [ "${VELS_SANDBOX:-}" != 1 ] || [ ! -e /.vels-sandbox ]; then
+  echo "make_appliance: refusing to run outside the appliance sandbox" >&2
+  exit 2
+fi
+
+top=$(cd "$(dirname "$0")/../.." && pwd)
+standins=$top/tests/standins
+
+with_update=1
+updater=
+running_build=42661
+update_build=42962
+unique=vels_x86_demo
+update_unique=
+md0_mb=64
+volume_mb=96
+while [ $# -gt 0 ]; do
+  case $1 in
+    --no-update) with_update=0 ;;
+    --updater) updater=$2; shift ;;
+    --running-build) running_build=$2; shift ;;
+    --update-build) update_build=$2; shift ;;
+    --unique) unique=$2; shift ;;
+    --update-unique) update_unique=$2; shift ;;
+    --md0-mb) md0_mb=$2; shift ;;
+    --volume-mb) volume_mb=$2; shift ;;
+    *) echo "make_appliance: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+update_unique=${update_unique:-$unique}
+
+work=/tmp/appliance
+mkdir -p "$work"
+: >"$work/devices"
+
+# Writes a settings file from KEY VALUE pairs as key="value" lines.
+settings() {
+  local file=$1
+  shift
+  mkdir -p "$(dirname "$file")"
+  : >"$file"
+  while [ $# -gt 1 ]; do
+    printf '%s="%s"\n' "$1" "$2" >>"$file"
+    shift 2
+  done
+}
+
+# Makes an image of SIZE MB with file system FS (filled from DIR when given), attaches it to a
+# loop device and exposes that as DEVICE.
+image() {
+  local device=$1 size=$2 fs=$3 dir=${4:-} name
+  name=$(basename "$device")
+  truncate -s "${size}M" "$work/$name.img"
+  if [ -n "$dir" ]; then
+    "mkfs.$fs" -q -F -d "$dir" "$work/$name.img"
+  else
+    "mkfs.$fs" -q -F "$work/$name.img"
+  fi
+  local loop
+  loop=$(losetup -f --show "$work/$name.img")
+  rm -f "$device"
+  mkdir -p "$(dirname "$device")"
+  mknod -m 0660 "$device" b $((16#$(stat -c %t "$loop"))) $((16#$(stat -c %T "$loop")))
+  echo "$name=$loop" >>"$work/devices"
+}
+
+standin() {
+  install -D -m 0755 "$standins/$1" "$2"
+}
+
+# --- The running system -------------------------------------------------------------------
+running_version() {
+  settings "$1/etc.defaults/VERSION" majorversion 7 minorversion 1 buildphase 0 \
+    productversion 7.1 buildnumber "$running_build" unique "$unique"
+  settings "$1/etc.defaults/velsinfo.conf" unique "$unique" os_name VXO supportraid yes \
+    support_emmc_boot no support_dual_head no
+}
+running_version ""
+mkdir -p /initrd /etc /usr/vels/bin /usr/vels/sbin
+settings /etc/velsinfo.conf runsystemdr no
+
+# The kernel's appliance entries.
+mount -t tmpfs -o mode=0755 vels-kernel /proc/sys/kernel
+echo "VS-DEMO" >/proc/sys/kernel/vels_hw_version
+echo "DEMO0123456" >/proc/sys/kernel/vels_serial
+
+# Tools that must not act for real, or that this machine's versions do not cover.
+for tool in /sbin/reboot /sbin/poweroff /sbin/halt; do
+  rm -f "$tool"
+  standin recorder "$tool"
+done
+if [ ! -e /usr/local/libexec/cksum.host ]; then
+  install -D -m 0755 /usr/bin/cksum /usr/local/libexec/cksum.host
+  rm -f /usr/bin/cksum
+  standin cksum /usr/bin/cksum
+fi
+
+# --- The partitions -----------------------------------------------------------------------
+root=$work/md0-root
+mkdir -p "$root"/{bin,etc,usr,var,.vels}
+running_version "$root"
+image /dev/md0 "$md0_mb" ext4 "$root"
+
+boot1=$work/boot1
+mkdir -p "$boot1/EFI/boot"
+settings "$boot1/GRUB_VER" GRUB_VERSION 1
+echo "# boot loader configuration (installed)" >"$boot1/EFI/boot/VelsBootLoader.conf"
+image /dev/velsboot1 8 ext2 "$boot1"
+
+boot2=$work/boot2
+mkdir -p "$boot2"
+head -c 300000 /dev/urandom >"$boot2/zImage"
+head -c 200000 /dev/urandom | gzip -c >"$boot2/rd.gz"
+head -c 4096 /dev/urandom >"$boot2/vender"
+echo "installed boot loader checksum" >"$boot2/grub_cksum.vels"
+(cd "$boot2" && /usr/local/libexec/cksum.host zImage rd.gz vender grub_cksum.vels >checksum.vels)
+image /dev/velsboot2 16 ext2 "$boot2"
+
+image /dev/md2 "$volume_mb" ext4
+mkdir -p /volume1
+mount /dev/md2 /volume1
+
+[ "$with_update" = 1 ] || exit 0
+
+# --- The update ---------------------------------------------------------------------------
+upd="/volume1/upd@te"
+mkdir -p "$upd"
+newroot=$work/newroot
+mkdir -p "$newroot"/{bin,etc,usr/lib,var/log,.vels}
+settings "$newroot/etc.defaults/VERSION" majorversion 7 minorversion 2 buildphase 0 \
+  productversion 7.2 buildnumber "$update_build" unique "$update_unique"
+head -c 400000 /dev/urandom >"$newroot/usr/lib/libdemo.so"
+echo "#!/bin/sh" >"$newroot/bin/demo" && chmod 755 "$newroot/bin/demo"
+tar -C "$newroot" -cf "$work/hda1.tar" .
+xz -c -T1 "$work/hda1.tar" >"$upd/hda1.tgz"
+extract_kb=$(( ($(stat -c %s "$work/hda1.tar") + 1023) / 1024 ))
+
+head -c 320000 /dev/urandom >"$upd/zImage"
+head -c 210000 /dev/urandom | gzip -c >"$upd/rd.gz"
+head -c 4096 /dev/urandom >"$upd/vender"
+echo "new boot loader checksum" >"$upd/grub_cksum.vels"
+echo "# boot loader configuration (new)" >"$upd/VelsBootLoader.conf"
+settings "$upd/GRUB_VER" GRUB_VERSION 2
+mkdir -p "$upd/packages"
+echo "demo package" >"$upd/packages/demo.pkg"
+settings "$upd/VERSION" unique "$update_unique" majorversion 7 minorversion 2 buildphase 0 \
+  productversion 7.2 buildnumber "$update_build" extractsize "$extract_kb" \
+  packageextractsize 4 indexdbextractsize 0 velshdpackimgextractsize 0
+(cd "$upd" && /usr/local/libexec/cksum.host zImage rd.gz vender grub_cksum.vels \
+  VelsBootLoader.conf hda1.tgz >checksum.vels)
+
+if [ -n "$updater" ]; then
+  install -m 0755 "$updater" "$upd/updater"
+fi

@@ -1,0 +1,45 @@
+// Writing and reading fixture files. Failures throw std::system_error naming the path, which
+// GoogleTest reports as a failed test.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace vels::test {
+
+// Creates every missing directory of `path` (like mkdir -p).
+void MkdirP(const std::string &path, mode_t mode = 0755);
+
+// Writes `content` to `path` (creating its parent directories), replacing the file.
+void WriteFile(const std::string &path, const std::string &content, mode_t mode = 0644);
+
+// The whole file; throws when it cannot be read.
+std::string ReadFile(const std::string &path);
+
+bool FileExists(const std::string &path);
+
+// Writes a settings file: one key="value" line per entry, in order.
+void WriteSettings(const std::string &path,
+                   const std::vector<std::pair<std::string, std::string>> &entries,
+                   mode_t mode = 0644);
+
+// The lines of a text file without their line ends (empty when the file is missing).
+std::vector<std::string> ReadLines(const std::string &path);
+
+// A fresh directory made with mkdtemp under /tmp, removed with its contents at the end.
+class TempDir {
+  public:
+    explicit TempDir(const std::string &prefix = "vels-test");
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    ~TempDir();
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+} // namespace vels::test

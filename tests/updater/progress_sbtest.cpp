@@ -1,0 +1,88 @@
+// The progress and message writers on their real paths, in the appliance sandbox.
+#include <updt/progress.h>
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/sandbox.h"
+
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using vels::test::ReadFile;
+using vels::test::WriteFile;
+
+constexpr const char *kProgress = "/tmp/update.progress";
+constexpr const char *kMessage = "/tmp/update.message";
+
+struct Step {
+    char letter;
+    int value;
+};
+
+struct ProgressCase {
+    const char *name;
+    std::vector<Step> steps;
+    const char *file;
+};
+
+[[maybe_unused]] void PrintTo(const ProgressCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class SetProgress : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(SetProgress, WritesTheLastLineOverTheFile) {
+    VELS_REQUIRE_SANDBOX();
+    for (const Step &s : GetParam().steps)
+        UPDTSetProgress(s.letter, s.value);
+    EXPECT_EQ(ReadFile(kProgress), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_progress_sb, SetProgress,
+    testing::Values(ProgressCase{"AboveHundredIsHundred", {{'P', 250}}, "P:100:      "},
+                    ProgressCase{"NegativeStays", {{'A', -21}}, "A:-21:      "},
+                    ProgressCase{"ShorterAfterLonger", {{'P', 100}, {'C', 0}}, "C:0:        "}),
+    [](const testing::TestParamInfo<ProgressCase> &tp) { return std::string(tp.param.name); });
+
+TEST(updater_progress_sb, SetMessageShorterMessageLeavesNoStaleTail) {
+    VELS_REQUIRE_SANDBOX();
+    ASSERT_EQ(UPDTSetMessage("extramsg", "Please upgrade to VXO 6.0-7321 first."), 0);
+    ASSERT_EQ(UPDTSetMessage("extramsg", "short"), 0);
+    EXPECT_EQ(ReadFile(kMessage), "extramsg=\"short\"");
+}
+
+// A reader holding the lock must find its text untouched: no truncation before the lock.
+TEST(updater_progress_sb, SetMessageLockedFileIsNeitherTruncatedNorWritten) {
+    VELS_REQUIRE_SANDBOX();
+    WriteFile(kMessage, "extramsg=\"old\"");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(kMessage, O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(UPDTSetMessage("extramsg", "new"), -2);
+    EXPECT_EQ(ReadFile(kMessage), "extramsg=\"old\"");
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The real updater program in the appliance sandbox: options, tasks, endings and report files.
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/run.h"
+#include "support/sandbox.h"
+#include "support/syslog.h"
+
+#include <ostream>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using vels::test::FileExists;
+using vels::test::MkdirP;
+using vels::test::ReadFile;
+using vels::test::ReadLines;
+using vels::test::RunProgram;
+using vels::test::SyslogLines;
+using vels::test::WriteFile;
+
+constexpr const char *kProgress = "/tmp/update.progress";
+constexpr const char *kUpdateLog = "/var/log/velsupdate.log";
+constexpr const char *kVolume = "/volume9";
+constexpr const char *kManutilRecord = "/tmp/manutil.args";
+
+// Runs the updater with argv0 as its argv[0] and the given arguments; its exit status.
+int RunUpdater(const std::string &argv0, const std::vector<std::string> &args) {
+    std::vector<std::string> words{argv0};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (auto &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execv(VELS_UPDATER_BIN, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1000;
+    return WEXITSTATUS(status);
+}
+
+// Whether a syslog line carries text right after the updater's "file:line " prefix.
+bool LoggedWithPrefix(const std::string &text) {
+    std::regex prefixed(R"([A-Za-z0-9_.]+\.cpp:[0-9]+ )" +
+                        std::regex_replace(text, std::regex(R"([\[\]().*+?^$|\\])"), R"(\$&)"));
+    for (const auto &line : SyslogLines())
+        if (std::regex_search(line, prefixed))
+            return true;
+    return false;
+}
+
+void MarkInstalledSystem() {
+    WriteFile("/initrd", "");
+}
+
+// An update directory whose tool "updater_manutil" records how it was called, and which skips
+// the boot side.
+void MakeUpdateDir(const std::string &dir) {
+    MkdirP(dir);
+    WriteFile(dir + "/updater_manutil",
+              std::string("#!/bin/sh\necho \"$@\" > ") + kManutilRecord + "\n", 0755);
+    WriteFile(dir + "/noflashupdate", "");
+}
+
+TEST(updater_program, HelpPrintsTheBannerAndTheNineUsageLines) {
+    VELS_REQUIRE_SANDBOX();
+    const std::vector<std::string> usage = {
+        "updater [-h] [[-g][-v vol][-x]] [-d vol] [-a] [-k type]",
+        " -g: for group update",
+        " -v: specify an avaible volume for upgrade task.",
+        " -x: decompress hda1.tgz to VelsUpgrade.tar, default to mv hda1.tgz to VelsUpgrade.tar.gz",
+        " -d: specify an upd@ter path and check version of system on disk.",
+        " -a: check the recover patch is available or not.",
+        " -k: execute pre/post hook",
+        " -f: update factory partition.",
+        " -b: update bios.",
+    };
+    // Later words do not matter: -h ends the program as soon as it is read.
+    for (const auto &args : std::vector<std::vector<std::string>>{{"-h"}, {"-h", "-k", "other"}}) {
+        std::vector<std::string> argv{VELS_UPDATER_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto r = RunProgram(argv);
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos;
+             start = end + 1)
+            lines.push_back(r.out.substr(start, end - start));
+        ASSERT_EQ(lines.size(), usage.size() + 1) << r.out; // the banner first
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), usage);
+    }
+}
+
+struct OptionErrorCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *message;
+};
+
+[[maybe_unused]] void PrintTo(const OptionErrorCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterOptionError : public testing::TestWithParam<OptionErrorCase> {};
+
+TEST_P(UpdaterOptionError, LogsWritesA21AndExits255) {
+    VELS_REQUIRE_SANDBOX();
+    EXPECT_EQ(RunUpdater(VELS_UPDATER_BIN, GetParam().args), 255);
+    EXPECT_EQ(ReadFile(kProgress), "A:-21:      ");
+    EXPECT_TRUE(LoggedWithPrefix(GetParam().message)) << GetParam().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterOptionError,
+    testing::Values(
+        OptionErrorCase{"HookWord", {"-k", "other"}, "updater: invalid option for -k [pre/post]"},
+        OptionErrorCase{"UnknownLetter", {"-z"}, "updater: invalid option [?]"},
+        OptionErrorCase{"MissingArgument", {"-x", "-v"}, "updater: invalid option [?]"}),
+    [](const testing::TestParamInfo<OptionErrorCase> &tp) { return std::string(tp.param.name); });
+
+struct DirTaskCase {
+    const char *name;
+    std::vector<std::string> args;
+    bool enters; // whether argv[2] names an existing directory
+};
+
+[[maybe_unused]] void PrintTo(const DirTaskCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterDirTask : public testing::TestWithParam<DirTaskCase> {};
+
+// -f and -b enter the word after the program path, whatever getopt took as their argument.
+TEST_P(UpdaterDirTask, EntersArgv2) {
+    VELS_REQUIRE_SANDBOX();
+    MkdirP("/tmp/biosdir");
+    int status = RunUpdater(VELS_UPDATER_BIN, GetParam().args);
+    if (GetParam().enters) {
+        EXPECT_NE(status, 3);
+    } else {
+        EXPECT_EQ(status, 3);
+        EXPECT_TRUE(LoggedWithPrefix("fail to chdir, errno = 2, No such file or directory"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterDirTask,
+    testing::Values(DirTaskCase{"BiosAfterX", {"-x", "-b", "/tmp/biosdir"}, false},
+                    DirTaskCase{"BiosFirst", {"-b", "/tmp/biosdir"}, true},
+                    DirTaskCase{"BiosMissingDir", {"-b", "/tmp/nodir"}, false},
+                    DirTaskCase{"FactoryAfterX", {"-x", "-f", "/tmp/biosdir"}, false},
+                    DirTaskCase{"FactoryFirst", {"-f", "/tmp/biosdir"}, true},
+                    DirTaskCase{"BiosGlued", {"-b/tmp/biosdir"}, false}),
+    [](const testing::TestParamInfo<DirTaskCase> &tp) { return std::string(tp.param.name); });
+
+TEST(updater_program, UpdateLogLinesStartWithTimeAndTab) {
+    VELS_REQUIRE_SANDBOX();
+    ASSERT_EQ(RunUpdater(VELS_UPDATER_BIN, {"-h"}), 0);
+    auto lines = ReadLines(kUpdateLog);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\tStart of the update\.\.\.)")))
+        << lines[0];
+}
+
+TEST(updater_program, DiskCheckOnAnInstalledSystemIsRefused) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    EXPECT_EQ(RunUpdater(VELS_UPDATER_BIN, {"-d", "/volume1"}), 255);
+    EXPECT_TRUE(LoggedWithPrefix("Bad parameters: is network install: 0"));
+}
+
+struct UpdateDirCase {
+    const char *name;
+    const char *argv0;
+    const char *dir; // the directory the run must enter
+};
+
+[[maybe_unused]] void PrintTo(const UpdateDirCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterUpdateDir : public testing::TestWithParam<UpdateDirCase> {};
+
+TEST_P(UpdaterUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    MakeUpdateDir(GetParam().dir);
+    EXPECT_EQ(RunUpdater(GetParam().argv0, {"-g", "-v", kVolume}), 0);
+    ASSERT_TRUE(FileExists(kManutilRecord));
+    EXPECT_EQ(ReadFile(kManutilRecord), std::string(GetParam().dir) + " " + kVolume + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterUpdateDir,
+    testing::Values(UpdateDirCase{"NoSlash", "updater", "/volume9/upd@te"},
+                    UpdateDirCase{"WithSlash", "/tmp/unpacked/updater", "/tmp/unpacked"}),
+    [](const testing::TestParamInfo<UpdateDirCase> &tp) { return std::string(tp.param.name); });
+
+TEST(updater_program, MissingUpdateDirTakesTheFailureEnding) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 3);
+    EXPECT_EQ(ReadFile(kProgress), "A:-3:      ");
+    auto lines = ReadLines(kUpdateLog);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\tFailed to accomplish the update! (errno = 3)"),
+              std::string::npos);
+    EXPECT_TRUE(LoggedWithPrefix("fail to chdir, errno = 2, No such file or directory"));
+    EXPECT_TRUE(LoggedWithPrefix("Failed to accomplish the update! (errno = 3)"));
+}
+
+struct EndingCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *progress;
+};
+
+[[maybe_unused]] void PrintTo(const EndingCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterSuccessEnding : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(UpdaterSuccessEnding, WritesTheFinalLetterAndCongratulates) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    MakeUpdateDir("/volume9/upd@te");
+    MkdirP("/volume9/velsb@ckup");
+    EXPECT_EQ(RunUpdater("updater", GetParam().args), 0);
+    EXPECT_EQ(ReadFile(kProgress), GetParam().progress);
+    EXPECT_FALSE(FileExists("/volume9/velsb@ckup"));
+    auto lines = ReadLines(kUpdateLog);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\tCongratulations!! The update has been completed!! Do "
+                                "configupdate when next bootup."),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterSuccessEnding,
+    testing::Values(EndingCase{"R", {"-g", "-v", "/volume9"}, "R:0:        "},
+                    EndingCase{"S", {"-g", "-s", "-v", "/volume9"}, "S:0:        "}),
+    [](const testing::TestParamInfo<EndingCase> &tp) { return std::string(tp.param.name); });
+
+struct ModeCase {
+    const char *name;
+    bool installed; // "/initrd" present
+    std::vector<std::string> args;
+    bool fullUpdate;
+};
+
+[[maybe_unused]] void PrintTo(const ModeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterNetworkInstall : public testing::TestWithParam<ModeCase> {};
+
+// Without "/initrd" the pre-check and the hooks are not run: the full update is.
+TEST_P(UpdaterNetworkInstall, IgnoresPrecheckAndHooks) {
+    VELS_REQUIRE_SANDBOX();
+    if (GetParam().installed)
+        MarkInstalledSystem();
+    MakeUpdateDir("/volume9/upd@te");
+    RunUpdater("updater", GetParam().args);
+    EXPECT_EQ(FileExists(kManutilRecord), GetParam().fullUpdate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterNetworkInstall,
+    testing::Values(
+        ModeCase{"PreHookInstalled", true, {"-g", "-v", "/volume9", "-k", "pre"}, false},
+        ModeCase{"PreHookNetwork", false, {"-g", "-v", "/volume9", "-k", "pre"}, true},
+        ModeCase{"PostHookNetwork", false, {"-g", "-v", "/volume9", "-k", "post"}, true},
+        ModeCase{"PrecheckInstalled", true, {"-g", "-v", "/volume9", "-p"}, false},
+        ModeCase{"PrecheckNetwork", false, {"-g", "-v", "/volume9", "-p"}, true}),
+    [](const testing::TestParamInfo<ModeCase> &tp) { return std::string(tp.param.name); });
+
+} // namespace

@@ -1,0 +1,83 @@
+// The updater's shell helper and the database dump script.
+#include <updt/updater.h>
+
+#include <gtest/gtest.h>
+
+#include "road.h"
+#include "support/files.h"
+
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using vels::test::ReadFile;
+using vels::test::TempDir;
+using vels::test::WriteFile;
+
+struct ExecuteCase {
+    const char *command;
+    int expected;
+};
+
+[[maybe_unused]] void PrintTo(const ExecuteCase &c, std::ostream *os) {
+    *os << (c.command != nullptr ? c.command : "NULL");
+}
+
+class Execute : public testing::TestWithParam<ExecuteCase> {};
+
+TEST_P(Execute, OnlyExitStatusZeroSucceeds) {
+    EXPECT_EQ(UPDTExecute(GetParam().command), GetParam().expected) << GetParam().command;
+}
+
+INSTANTIATE_TEST_SUITE_P(updater_main, Execute,
+                         testing::Values(ExecuteCase{"true", 0}, ExecuteCase{"exit 3", -1},
+                                         ExecuteCase{"/no/such/program", -1},
+                                         // A shell killed by a signal has exit-status bits 0.
+                                         ExecuteCase{"kill -KILL $$", -1},
+                                         ExecuteCase{nullptr, -1}));
+
+TEST(updater_main, PgsqlDumpScriptIs431BytesOfLinesEndingInABlank) {
+    std::string script(updt::kPgsqlDumpScript, updt::kPgsqlDumpScriptSize);
+    EXPECT_EQ(script.size(), 431u);
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(script.back(), '\n');
+    for (size_t pos = script.find('\n'); pos != std::string::npos;
+         pos = script.find('\n', pos + 1)) {
+        ASSERT_GT(pos, 0u);
+        EXPECT_EQ(script[pos - 1], ' ') << "line ending at byte " << pos;
+    }
+    for (const char *part :
+         {"_PGDATA=/var/services/pgsql", "/usr/bin/readlink",
+          "/usr/vels/etc.defaults/rc.sysv/S20pgsql.sh", "/usr/vels/etc.defaults/rc.sysv/pgsql.sh",
+          "/usr/bin/pg_dumpall -U postgres --disable-triggers -f ${PGDATA}/pgsql-32bit.sql",
+          "${PGDATA}/pg_upgrade_dump.log 2>&1"})
+        EXPECT_NE(script.find(part), std::string::npos) << part;
+}
+
+TEST(updater_main, PgsqlDumpScriptShellAcceptsIt) {
+    TempDir dir;
+    std::string path = dir / "dump.sh";
+    ASSERT_EQ(updt::WritePgsqlDumpScript(path.c_str()), 0);
+    std::string check = "/bin/sh -n '" + path + "'";
+    EXPECT_EQ(system(check.c_str()), 0);
+}
+
+// A link or a file planted at the script's path is replaced, never written through.
+TEST(updater_main, PgsqlDumpScriptWriterReplacesALinkInsteadOfFollowingIt) {
+    TempDir dir;
+    std::string victim = dir / "victim";
+    std::string path = dir / "dump.sh";
+    WriteFile(victim, "keep");
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    ASSERT_EQ(updt::WritePgsqlDumpScript(path.c_str()), 0);
+    EXPECT_EQ(ReadFile(victim), "keep");
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(path), std::string(updt::kPgsqlDumpScript, updt::kPgsqlDumpScriptSize));
+}
+
+} // namespace

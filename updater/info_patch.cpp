@@ -1,0 +1,98 @@
+// The version record of an update, from the "VERSION" file of its directory.
+#include "log.h"
+
+#include <updt/info.h>
+#include <vlibc/file.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+// The package record is shared with callers built apart from this library: keep its layout.
+static_assert(sizeof(UPDT_PATCH_INFO) == 216);
+static_assert(offsetof(UPDT_PATCH_INFO, productversion) == 128);
+static_assert(offsetof(UPDT_PATCH_INFO, majorversion) == 160);
+static_assert(offsetof(UPDT_PATCH_INFO, versioncode) == 176);
+static_assert(offsetof(UPDT_PATCH_INFO, extractsize) == 184);
+static_assert(offsetof(UPDT_PATCH_INFO, velshdpackimgextractsize) == 208);
+
+namespace {
+
+bool ReadKey(const char *path, const char *key, char *buf, int size) {
+    return VLIBCFileGetKeyValue(path, key, buf, size, 0) > 0;
+}
+
+} // namespace
+
+extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *pErr) {
+    if (szDir == nullptr || pInfo == nullptr || pErr == nullptr) {
+        UPDT_LOG_ERR("bad parameters");
+        return -1;
+    }
+    memset(pInfo, 0, sizeof(*pInfo));
+
+    char path[512];
+    int len = snprintf(path, sizeof(path), "%s/%s", szDir, "VERSION");
+    struct stat st {};
+    if (len < 0 || static_cast<size_t>(len) >= sizeof(path) || stat(path, &st) != 0 ||
+        !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0 || st.st_size == 0) {
+        UPDT_LOG_ERR("the file [%s]", path);
+        *pErr = UPDT_ERR_PATCH_VERSION;
+        return -1;
+    }
+
+    if (!ReadKey(path, "unique", pInfo->unique, sizeof(pInfo->unique))) {
+        *pErr = UPDT_ERR_PATCH_UNIQUE;
+        return -1;
+    }
+    char major[4] = "", minor[4] = "", phase[16] = "", build[8] = "";
+    char sizes[4][32] = {};
+    struct Wanted {
+        const char *key;
+        char *buf;
+        int size;
+        const char *missing; // nullptr: the key may be absent
+    };
+    const Wanted wanted[] = {
+        {"majorversion", major, sizeof(major), "Fail to read new major version"},
+        {"minorversion", minor, sizeof(minor), "Fail to read new minor version"},
+        {"buildphase", phase, sizeof(phase), "Fail to read new build phase"},
+        {"productversion", pInfo->productversion, sizeof(pInfo->productversion), nullptr},
+        {"buildnumber", build, sizeof(build), "Fail to read new build number"},
+        {"extractsize", sizes[0], sizeof(sizes[0]), "Fail to get patch size"},
+        {"packageextractsize", sizes[1], sizeof(sizes[1]), "Fail to get package size"},
+        {"indexdbextractsize", sizes[2], sizeof(sizes[2]), "Fail to get indexdb size"},
+        {"velshdpackimgextractsize", sizes[3], sizeof(sizes[3]), "Fail to get velshdpack size"},
+    };
+    for (const Wanted &w : wanted) {
+        if (ReadKey(path, w.key, w.buf, w.size))
+            continue;
+        if (w.missing == nullptr) {
+            UPDT_LOG_ERR("Fail to read new product version");
+            w.buf[0] = '\0';
+            continue;
+        }
+        UPDT_LOG_ERR("%s", w.missing);
+        *pErr = UPDT_ERR_PATCH_VERSION;
+        return -1;
+    }
+
+    pInfo->majorversion = static_cast<int>(strtol(major, nullptr, 10));
+    pInfo->minorversion = static_cast<int>(strtol(minor, nullptr, 10));
+    pInfo->buildphase = static_cast<int>(strtol(phase, nullptr, 10));
+    pInfo->buildnumber = static_cast<int>(strtol(build, nullptr, 10));
+    pInfo->versioncode = pInfo->majorversion * 100 + pInfo->minorversion % 100;
+    pInfo->extractsize = strtoull(sizes[0], nullptr, 10);
+    pInfo->packageextractsize = strtoull(sizes[1], nullptr, 10);
+    pInfo->indexdbextractsize = strtoull(sizes[2], nullptr, 10);
+    pInfo->velshdpackimgextractsize = strtoull(sizes[3], nullptr, 10);
+    if (pInfo->buildnumber == 0 || pInfo->versioncode < 100) {
+        UPDT_LOG_ERR("bad buildnumber or version of patch in [%s]: %s, %s, %s", szDir, build, major,
+                     minor);
+        *pErr = UPDT_ERR_PATCH_VERSION;
+        return -1;
+    }
+    return 0;
+}

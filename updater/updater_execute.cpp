@@ -1,0 +1,36 @@
+// Shared command helpers of the updater: a shell line, and the unmount of a mount point.
+#include <updt/updater.h>
+#include <vlibc/proc.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "log.h"
+#include "paths.h"
+
+extern "C" int UPDTExecute(const char *command) {
+    if (command == nullptr)
+        return -1;
+    int status = system(command);
+    if (status == -1) {
+        UPDT_LOG_ERR("%s(%d): failed to execute cmd=[%s], ret = %d", "UPDTExecute", __LINE__,
+                     command, -1);
+        return -1;
+    }
+    // A shell killed by a signal has no exit status: report the raw status, never success.
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : status;
+    if (code != 0) {
+        UPDT_LOG_ERR("%s(%d): failed to execute cmd=[%s], ret = %d", "UPDTExecute", __LINE__,
+                     command, code);
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int UPDTUmount(const char *path) {
+    if (path == nullptr)
+        return -1;
+    // An argument vector, not a shell line: the path is never parsed by a shell.
+    return VLIBCExecl(UPDT_TOOL_UMOUNT, PROC_FORK_STD_NO_CHDIR, gUPDTNetworkInstall ? "-f" : "-R",
+                      path, static_cast<const char *>(nullptr));
+}
