@@ -33,7 +33,8 @@ Attempt TryOnce(VLIBC_FILE_LOCK *table, uint32_t wanted, uint32_t op) {
         if (e->stream != nullptr) {
             ++e->count;
             touched |= bit;
-            if (static_cast<uint32_t>(e->mode) == (LOCK_SH | LOCK_NB) && op == (LOCK_EX | LOCK_NB)) {
+            if (static_cast<uint32_t>(e->mode) == (LOCK_SH | LOCK_NB) &&
+                op == (LOCK_EX | LOCK_NB)) {
                 VLIBCFileUnlock(static_cast<int>(touched));
                 VLIBC_ERR_SET(ERR_LOCK_FAILED);
                 return Attempt::Refused;

@@ -6,15 +6,24 @@
 #include "paths.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The process helpers walk this table too.
+static_assert(offsetof(VLIBC_FILE_LOCK, stream) == 0);
+static_assert(offsetof(VLIBC_FILE_LOCK, path) == sizeof(void *));
+static_assert(offsetof(VLIBC_FILE_LOCK, type) == 2 * sizeof(void *));
+static_assert(offsetof(VLIBC_FILE_LOCK, count) == 2 * sizeof(void *) + 4);
+static_assert(offsetof(VLIBC_FILE_LOCK, mode) == 2 * sizeof(void *) + 8);
+
 namespace {
 
-#define VLIBC_LOCK_ENTRY(bit, name) {nullptr, VLIBC_PATH_LOCK_DIR name, static_cast<int32_t>(bit), 0, 0}
+#define VLIBC_LOCK_ENTRY(bit, name)                                                                \
+    { nullptr, VLIBC_PATH_LOCK_DIR name, static_cast<int32_t>(bit), 0, 0 }
 
 // Constant-initialised per thread, so a thread's first use needs no set-up.
 thread_local VLIBC_FILE_LOCK g_lockTable[VLIBC_LOCK_COUNT + 1] = {
@@ -73,7 +82,9 @@ __attribute__((constructor)) void RegisterLockForkHandler() {
 
 } // namespace
 
-extern "C" VLIBC_FILE_LOCK *VLIBCFileLockTableGet(void) { return g_lockTable; }
+extern "C" VLIBC_FILE_LOCK *VLIBCFileLockTableGet(void) {
+    return g_lockTable;
+}
 
 extern "C" int VLIBCFileLockCheckDir(void) {
     for (const VLIBC_FILE_LOCK *e = g_lockTable; e->type != 0; ++e) {
@@ -81,7 +92,8 @@ extern "C" int VLIBCFileLockCheckDir(void) {
         if (stat(e->path, &st) == 0 && S_ISREG(st.st_mode))
             continue;
         // Never create through a symbolic link, nor wait on a FIFO left in the lock's place.
-        int fd = open(e->path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444);
+        int fd =
+            open(e->path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444);
         if (fd < 0) {
             VLIBC_ERR_SET(ERR_OPEN_FAILED);
             return -1;

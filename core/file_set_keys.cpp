@@ -45,7 +45,8 @@ bool LineKeyMoveHash2File(Pass &pass, std::string_view raw, std::string_view tex
     }
     const std::string key(settings::TrimSpace(piece->piece));
     *failedKey = key;
-    if (pass.removeHash != nullptr && VLIBCSzHashGetValue(pass.removeHash, key.c_str()) != nullptr) {
+    if (pass.removeHash != nullptr &&
+        VLIBCSzHashGetValue(pass.removeHash, key.c_str()) != nullptr) {
         if (VLIBCSzHashRemoveKey(pass.removeHash, key.c_str()) == nullptr) {
             VLIBC_LOG_ERR("VLIBCSzHashRemoveKey() szKey=%s", key.c_str());
             return false;

@@ -33,11 +33,17 @@ inline std::optional<Form> FormOf(const char *format) {
     return std::nullopt;
 }
 
-inline bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != s.npos; }
+inline bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != s.npos;
+}
 
 // A key or value that would add a line to the file, or a key that would read back as another.
-inline bool IsWritableKey(std::string_view key) { return key.find_first_of("\r\n=") == key.npos; }
-inline bool IsWritableValue(std::string_view value) { return !HasLineBreak(value); }
+inline bool IsWritableKey(std::string_view key) {
+    return key.find_first_of("\r\n=") == key.npos;
+}
+inline bool IsWritableValue(std::string_view value) {
+    return !HasLineBreak(value);
+}
 
 // Whether every live entry of hash (null: none) can be written.
 inline bool IsWritableHash(const VLIBSZHASH *hash) {

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
+#include <string>
 
 using namespace vlibc::list;
 
@@ -28,6 +30,19 @@ extern "C" int VLIBCSzListInsert(VLIBSZLIST **pList, int index, const char *s) {
     if (inUse + entryBytes + static_cast<int64_t>(len) + 2 > INT_MAX) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
+    }
+    // A string that lives inside this list (an entry being moved or duplicated) would be freed
+    // with the old block by the first growth: keep a copy while growing.
+    std::string aside;
+    const char *block = reinterpret_cast<const char *>(list);
+    if (list->free < entryBytes + StringCost(list, len) && s >= block && s < block + list->size) {
+        try {
+            aside.assign(s, len);
+        } catch (const std::bad_alloc &) {
+            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+            return -1;
+        }
+        s = aside.c_str();
     }
     while (list->free < entryBytes + StringCost(list, len)) {
         VLIBSZLIST *bigger = VLIBCSzListExpand(list);

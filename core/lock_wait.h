@@ -8,7 +8,7 @@
 namespace vlibc {
 
 class LockWait {
-public:
+  public:
     explicit LockWait(int timeoutSeconds) : limit_(static_cast<int64_t>(timeoutSeconds) * 100) {}
 
     // Sleeps before the next try; false when no further try is allowed.
@@ -20,7 +20,7 @@ public:
         return !(waited_ > limit_ && limit_ != -100);
     }
 
-private:
+  private:
     int64_t limit_;
     int64_t waited_ = 0;
 };

@@ -40,8 +40,8 @@ void Check(bool ok) {
 }
 
 // The layout rules, and the entries against the model.
-// byteSorted: the list is known to be in byte order (a sorted list whose kind was merely changed
-// to LIST_SORTED keeps its old order).
+// byteSorted: the list is known to be in byte order (a list only relabelled LIST_SORTED keeps
+// its old order).
 void CheckList(const VLIBSZLIST *l, const Model *model, bool byteSorted = false) {
     const char *base = reinterpret_cast<const char *>(l);
     const char *end = base + l->size;
@@ -129,7 +129,7 @@ VLIBSZLIST *Build(Input &in, Model &model) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Input in{data, size};
     Model model;
-    bool byteSorted = false;
+    bool ordered = false; // the entries are in the order of the list's sorted kind
     VLIBSZLIST *list = VLIBCSzListAlloc(0);
     Check(list != nullptr);
     int steps = 0;
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             list = VLIBCSzListAlloc(in.Byte() * 16);
             Check(list != nullptr);
             model.clear();
-            byteSorted = false;
+            ordered = false;
             break;
         }
         case 1:
@@ -196,9 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             VLIBCSzListSort(list, kind);
             Check(list->kind == kind);
             if (before == LIST_UNSORTED) {
-                byteSorted = kind == LIST_SORTED;
+                ordered = kind == LIST_SORTED || kind == LIST_CASE_SORTED;
             } else if (kind != before) {
-                byteSorted = false;
+                ordered = false;
             }
             if (before == LIST_UNSORTED && (kind & (LIST_SORTED | LIST_CASE_SORTED))) {
                 Check(Live(Read(list)) == Live(model));
@@ -211,15 +211,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         case 6: {
             const std::string s = in.Text();
-            if (list->kind != LIST_CASE_SORTED) {
+            // A list only relabelled LIST_SORTED keeps its old order (and gaps): its binary
+            // search answers are not meaningful, so only known-sorted ones are checked.
+            if (list->kind != LIST_CASE_SORTED && (list->kind != LIST_SORTED || ordered)) {
                 const int r = VLIBCSzListFind(list, s.c_str());
                 if (r >= 0) {
                     Check(list->entries[r] != list->gapFiller && s == list->entries[r]);
-                } else if (list->kind != LIST_SORTED || byteSorted) {
+                } else {
                     Check(!Contains(list, s, false));
                 }
             }
-            if (list->kind != LIST_SORTED) {
+            if (list->kind != LIST_SORTED && (list->kind != LIST_CASE_SORTED || ordered)) {
                 const int r = VLIBCSzListCaseFind(list, s.c_str());
                 if (r >= 0) {
                     Check(list->entries[r] != list->gapFiller);
@@ -282,7 +284,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         case 9:
             VLIBCSzListRemoveAll(list);
             model.clear();
-            byteSorted = list->kind == LIST_SORTED;
+            ordered = true;
             break;
         case 10: {
             if (list->size >= (1 << 20)) {
@@ -307,8 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             break;
         }
         }
-        byteSorted = byteSorted && list->kind == LIST_SORTED;
-        CheckList(list, &model, byteSorted);
+        ordered = ordered && (list->kind == LIST_SORTED || list->kind == LIST_CASE_SORTED);
+        CheckList(list, &model, ordered && list->kind == LIST_SORTED);
     }
     VLIBCSzListFree(list);
     return 0;

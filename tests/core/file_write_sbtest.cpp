@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -92,7 +94,6 @@ TEST(SettingsRewrite, KeepsOwnerAndMode) {
         EXPECT_EQ(after.st_gid, 5678u);
         EXPECT_EQ(after.st_mode & 07777, 02640u);
         EXPECT_EQ(ReadFile(kSettings), "a=\"1\"\nk=\"new\"\n");
-        EXPECT_EQ(DirEntries("/etc").size(), DirEntries("/etc").size());
         for (const std::string &name : DirEntries("/etc"))
             EXPECT_EQ(name.rfind("velsinfo.conf.", 0), std::string::npos) << name;
     }
@@ -185,9 +186,9 @@ TEST(SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
     }
     close(stop[0]);
     for (int i = 0; i < 200; ++i)
-        ASSERT_EQ(VLIBCFileSetKeyValue(kSettings.c_str(), "version", i % 2 ? "A" : "B",
-                                       "%s=\"%s\"\n"),
-                  1);
+        ASSERT_EQ(
+            VLIBCFileSetKeyValue(kSettings.c_str(), "version", i % 2 ? "A" : "B", "%s=\"%s\"\n"),
+            1);
     close(stop[1]);
     int status = 0;
     ASSERT_EQ(waitpid(reader, &status, 0), reader);
@@ -203,7 +204,9 @@ struct PlantedCase {
     int linkResult; // with a dangling link at the path
 };
 
-int CallSetKeyValue(const char *p) { return VLIBCFileSetKeyValue(p, "extramsg", "x", nullptr); }
+int CallSetKeyValue(const char *p) {
+    return VLIBCFileSetKeyValue(p, "extramsg", "x", nullptr);
+}
 int CallSetKeys(const char *p) {
     auto set = MakeHash({{"extramsg", "x"}});
     return VLIBCFileSetKeys(p, set.get(), nullptr, nullptr) < 0 ? -1 : 1;
@@ -212,7 +215,9 @@ int CallSetPair(const char *p) {
     auto hash = MakeHash({{"extramsg", "x"}});
     return VLIBCFileSetPair(p, hash.get(), nullptr) < 0 ? -1 : 1;
 }
-int CallTouch(const char *p) { return VLIBCFileTouch(p) < 0 ? -1 : 1; }
+int CallTouch(const char *p) {
+    return VLIBCFileTouch(p) < 0 ? -1 : 1;
+}
 
 const PlantedCase kPlanted[] = {
     {"VLIBCFileSetKeyValue", CallSetKeyValue, -1},

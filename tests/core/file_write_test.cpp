@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -60,6 +61,10 @@ struct SetKeyValueCase {
     const char *format;
     const char *after;
 };
+
+void PrintTo(const SetKeyValueCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SetKeyValue : public ::testing::TestWithParam<SetKeyValueCase> {};
 
@@ -120,9 +125,9 @@ struct BadWrite {
 };
 
 const BadWrite kBadWrites[] = {
-    {"k", "v\nextra=1", nullptr}, {"k", "v\r", nullptr},        {"k\nx", "v", nullptr},
-    {"a=b", "v", nullptr},        {"k", "v", "%s:%s\n"},        {"k", "v", "%s=%s=%s\n"},
-    {"k", "v", "%s=%d\n"},        {"k", "v", "%s = %s\n"},      {"k", "v", "%s=%s"},
+    {"k", "v\nextra=1", nullptr}, {"k", "v\r", nullptr},   {"k\nx", "v", nullptr},
+    {"a=b", "v", nullptr},        {"k", "v", "%s:%s\n"},   {"k", "v", "%s=%s=%s\n"},
+    {"k", "v", "%s=%d\n"},        {"k", "v", "%s = %s\n"}, {"k", "v", "%s=%s"},
 };
 
 TEST(WriterRefusal, LineBreaksAndForeignFormats) {
@@ -236,6 +241,10 @@ struct SetKeysCase {
     std::vector<std::string> setLeft; // the keys that were appended
 };
 
+void PrintTo(const SetKeysCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class SetKeys : public ::testing::TestWithParam<SetKeysCase> {};
 
 TEST_P(SetKeys, RewritesTheFile) {
@@ -261,21 +270,43 @@ TEST_P(SetKeys, RewritesTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetKeys,
     ::testing::Values(
-        SetKeysCase{"MissingFileGetsAddedLinesInSlotOrder", kMissing,
-                    {{"abcde", "3"}, {"abcd", "2"}, {"a", "1"}}, {}, nullptr,
-                    "a=1\nabcd=2\nabcde=3\n", 3, {"a", "abcd", "abcde"}},
-        SetKeysCase{"ReplacesFirstLineKeepsSecond", "k=1\nx=0\nk=2\n", {{"k", "9"}}, {},
-                    "%s=\"%s\"\n", "k=\"9\"\nx=0\nk=2\n", 1, {}},
-        SetKeysCase{"RemovesAndSetsInOnePass", "; c\na=1\n[s]\nb=2\nc=3\n",
-                    {{"c", "new"}, {"d", "4"}}, {"b"}, nullptr, "; c\na=1\n[s]\nc=new\nd=4\n", 3,
+        SetKeysCase{"MissingFileGetsAddedLinesInSlotOrder",
+                    kMissing,
+                    {{"abcde", "3"}, {"abcd", "2"}, {"a", "1"}},
+                    {},
+                    nullptr,
+                    "a=1\nabcd=2\nabcde=3\n",
+                    3,
+                    {"a", "abcd", "abcde"}},
+        SetKeysCase{"ReplacesFirstLineKeepsSecond",
+                    "k=1\nx=0\nk=2\n",
+                    {{"k", "9"}},
+                    {},
+                    "%s=\"%s\"\n",
+                    "k=\"9\"\nx=0\nk=2\n",
+                    1,
+                    {}},
+        SetKeysCase{"RemovesAndSetsInOnePass",
+                    "; c\na=1\n[s]\nb=2\nc=3\n",
+                    {{"c", "new"}, {"d", "4"}},
+                    {"b"},
+                    nullptr,
+                    "; c\na=1\n[s]\nc=new\nd=4\n",
+                    3,
                     {"d"}},
         SetKeysCase{"RemoveWinsOverSet", "k=1\n", {{"k", "2"}}, {"k"}, nullptr, "k=2\n", 2, {"k"}},
-        SetKeysCase{"IndentedCommentsAndKeylessLinesStay", "  #k=1\n\"k\"\nplain\n=k\n",
-                    {{"k", "2"}}, {}, nullptr, "  #k=1\n\"k\"\nplain\n=k\nk=2\n", 1, {"k"}},
-        SetKeysCase{"TrimmedQuotedKeyMatches", " \"k=1\" \n", {{"k", "2"}}, {}, nullptr, "k=2\n",
-                    1, {}},
-        SetKeysCase{"NewlineBeforeAddedLine", "a=1", {{"b", "2"}}, {}, nullptr, "a=1\nb=2\n", 1,
-                    {"b"}},
+        SetKeysCase{"IndentedCommentsAndKeylessLinesStay",
+                    "  #k=1\n\"k\"\nplain\n=k\n",
+                    {{"k", "2"}},
+                    {},
+                    nullptr,
+                    "  #k=1\n\"k\"\nplain\n=k\nk=2\n",
+                    1,
+                    {"k"}},
+        SetKeysCase{
+            "TrimmedQuotedKeyMatches", " \"k=1\" \n", {{"k", "2"}}, {}, nullptr, "k=2\n", 1, {}},
+        SetKeysCase{
+            "NewlineBeforeAddedLine", "a=1", {{"b", "2"}}, {}, nullptr, "a=1\nb=2\n", 1, {"b"}},
         SetKeysCase{"NothingToDoStillRewrites", "a=1\n", {}, {"zz"}, nullptr, "a=1\n", 0, {}},
         SetKeysCase{"EmptyKeyIsNotAdded", "a=1\n", {{"", "x"}}, {}, nullptr, "a=1\n", 0, {""}}),
     [](const auto &tc) { return std::string(tc.param.name); });

@@ -428,3 +428,17 @@ TEST(SzList, UnionWithItself) {
         EXPECT_EQ(Entries(copy.get()), before) << kind;
     }
 }
+
+// An entry of the list itself pushed again must survive the growth that frees the old block.
+TEST(SzList, PushOwnEntryWhileGrowing) {
+    List l;
+    const std::string big(200, 'e');
+    VLIBCSzListPush(&l.p, big.c_str());
+    VLIBCSzListPush(&l.p, "x");
+    const VLIBSZLIST *before = l.p;
+    ASSERT_EQ(VLIBCSzListInsertFirst(&l.p, VLIBCSzListGet(l.p, 0)), 0);
+    ASSERT_EQ(VLIBCSzListPush(&l.p, VLIBCSzListGet(l.p, 1)), 3);
+    EXPECT_NE(l.p, before);
+    EXPECT_EQ(Entries(l.p), (std::vector<std::string>{big, big, "x", big}));
+    ExpectSound(l.p);
+}

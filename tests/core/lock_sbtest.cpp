@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,7 +35,9 @@ const VLIBC_FILE_LOCK &Entry(int bit) {
 }
 
 // The lock directory exists on the appliance; the library only fills it.
-void MakeLockDir() { vels::test::MkdirP(kDir); }
+void MakeLockDir() {
+    vels::test::MkdirP(kDir);
+}
 
 TEST(LockDir, CreatesEveryMissingLockFileReadOnly) {
     VELS_REQUIRE_SANDBOX();
@@ -122,6 +125,10 @@ struct CrossCase {
     int timeout;
     int result;
 };
+
+void PrintTo(const CrossCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class NamedLockAcrossProcesses : public ::testing::TestWithParam<CrossCase> {};
 

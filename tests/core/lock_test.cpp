@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,12 +29,16 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 struct ByFileCase {
     const char *name;
-    int holderOp;  // 0: nobody else holds the file
-    int holdMs;    // the holder lets go on its own after this long (0: it holds throughout)
+    int holderOp; // 0: nobody else holds the file
+    int holdMs;   // the holder lets go on its own after this long (0: it holds throughout)
     int exclusive;
     int timeout;
     int result;
 };
+
+void PrintTo(const ByFileCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class LockByFile : public ::testing::TestWithParam<ByFileCase> {};
 
@@ -129,20 +134,34 @@ TEST(LockTable, HoldsTheTwentyEightLockFilesInOrder) {
         unsigned bit;
         const char *file;
     } kExpected[] = {
-        {0x800, "lock_velsinfo"},         {0x10, "lock_pw"},
-        {0x20, "lock_gr"},                {0x80, "lock_rc"},
-        {0x100, "lock_host"},             {0x40, "lock_smb"},
-        {0x200, "lock_exports"},          {0x400, "lock_nw"},
-        {0x1000, "lock_apple"},           {0x2000, "lock_snmp"},
-        {0x4000, "lock_win"},             {0x8000, "lock_tapebkp"},
-        {0x10000, "lock_connect"},        {0x20000, "lock_usbidmap"},
-        {0x40000, "lock_duseruid"},       {0x80000, "lock_dusergid"},
-        {0x100000, "lock_fstab"},         {0x200000, "lock_hotswap"},
-        {0x400000, "lock_space"},         {0x800000, "lock_ttys1"},
-        {0x1000000, "lock_srvmgr"},       {0x2000000, "lock_velsmount"},
-        {0x4000000, "lock_lunbkptask"},   {0x8000000, "lock_lunbkp_env"},
-        {0x10000000, "lock_pkg"},         {0x20000000, "lock_ftp_currlog"},
-        {0x40000000, "lock_sshd_refernce"}, {0x80000000u, "lock_sftp_currlog"},
+        {0x800, "lock_velsinfo"},
+        {0x10, "lock_pw"},
+        {0x20, "lock_gr"},
+        {0x80, "lock_rc"},
+        {0x100, "lock_host"},
+        {0x40, "lock_smb"},
+        {0x200, "lock_exports"},
+        {0x400, "lock_nw"},
+        {0x1000, "lock_apple"},
+        {0x2000, "lock_snmp"},
+        {0x4000, "lock_win"},
+        {0x8000, "lock_tapebkp"},
+        {0x10000, "lock_connect"},
+        {0x20000, "lock_usbidmap"},
+        {0x40000, "lock_duseruid"},
+        {0x80000, "lock_dusergid"},
+        {0x100000, "lock_fstab"},
+        {0x200000, "lock_hotswap"},
+        {0x400000, "lock_space"},
+        {0x800000, "lock_ttys1"},
+        {0x1000000, "lock_srvmgr"},
+        {0x2000000, "lock_velsmount"},
+        {0x4000000, "lock_lunbkptask"},
+        {0x8000000, "lock_lunbkp_env"},
+        {0x10000000, "lock_pkg"},
+        {0x20000000, "lock_ftp_currlog"},
+        {0x40000000, "lock_sshd_refernce"},
+        {0x80000000u, "lock_sftp_currlog"},
     };
     const VLIBC_FILE_LOCK *table = VLIBCFileLockTableGet();
     ASSERT_NE(table, nullptr);
@@ -161,8 +180,9 @@ TEST(LockTable, HoldsTheTwentyEightLockFilesInOrder) {
 // A request whose low four bits are no lock operation can never be granted: it is refused at
 // once rather than retried until the time-out (or, with -1, for ever).
 TEST(LockRequest, RefusesOperationWordsThatAreNoLockOperation) {
-    const int kBadOps[] = {0, LOCK_NB, LOCK_UN, LOCK_UN | LOCK_NB, LOCK_SH | LOCK_EX,
-                           LOCK_SH | LOCK_EX | LOCK_NB, 0xF};
+    const int kBadOps[] = {
+        0,  LOCK_NB, LOCK_UN, LOCK_UN | LOCK_NB, LOCK_SH | LOCK_EX, LOCK_SH | LOCK_EX | LOCK_NB,
+        0xF};
     for (int op : kBadOps) {
         SCOPED_TRACE(op);
         VLIBCErrSet(0, nullptr, 0);

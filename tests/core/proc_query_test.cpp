@@ -28,10 +28,11 @@ namespace {
 class Sleepers {
   public:
     Sleepers(const TempDir &dir, int n) : marker_(dir.path() + "/vels-ps-marker.sh") {
-        WriteFile(marker_, "#!/bin/sh\nsleep 60\n:\n", 0755);
+        WriteFile(marker_, "#!/bin/sh\nsleep 60 </dev/null >/dev/null 2>&1\n:\n", 0755);
         for (int i = 0; i < n; ++i) {
             pid_t pid = fork();
             if (pid == 0) {
+                setpgid(0, 0); // so that the script's own child goes with it
                 execl(marker_.c_str(), marker_.c_str(), "extra-arg", static_cast<char *>(nullptr));
                 _exit(127);
             }
@@ -46,7 +47,7 @@ class Sleepers {
     ~Sleepers() { Stop(); }
     void Stop() {
         for (pid_t pid : pids_) {
-            kill(pid, SIGKILL);
+            kill(-pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
         pids_.clear();

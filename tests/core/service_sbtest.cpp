@@ -30,9 +30,15 @@ const std::string kDefaultDir = "/usr/vels/etc/velsservice.d";
 const std::string kOverrideDir = "/usr/vels/etc/velsservice.override";
 const std::string kRuntimeDir = "/run/velsservice/service";
 
-std::string DefaultFile(const std::string &s) { return kDefaultDir + "/" + s + ".cfg"; }
-std::string OverrideFile(const std::string &s) { return kOverrideDir + "/" + s + ".cfg"; }
-std::string RuntimeFile(const std::string &s) { return kRuntimeDir + "/" + s + ".cfg"; }
+std::string DefaultFile(const std::string &s) {
+    return kDefaultDir + "/" + s + ".cfg";
+}
+std::string OverrideFile(const std::string &s) {
+    return kOverrideDir + "/" + s + ".cfg";
+}
+std::string RuntimeFile(const std::string &s) {
+    return kRuntimeDir + "/" + s + ".cfg";
+}
 
 // The smallest default file that passes the checks, with extra members.
 std::string Default(const std::string &extra = "", const std::string &autoStart = "yes") {
@@ -52,7 +58,10 @@ struct ListFree {
 // A string list the library may move while it grows.
 class List {
   public:
-    List() : list_(VLIBCSzListAlloc(0)) {}
+    List(std::initializer_list<const char *> items = {}) : list_(VLIBCSzListAlloc(0)) {
+        for (const char *item : items)
+            VLIBCSzListPush(&list_, item);
+    }
     ~List() { VLIBCSzListFree(list_); }
     List(const List &) = delete;
     List &operator=(const List &) = delete;
@@ -73,12 +82,6 @@ class List {
   private:
     VLIBSZLIST *list_;
 };
-
-List ListOf(std::initializer_list<const char *> items, List &&list = List()) {
-    for (const char *s : items)
-        VLIBCSzListPush(list.ptr(), s);
-    return std::move(list);
-}
 
 std::vector<std::string> Names(const std::string &dir) {
     std::vector<std::string> names;
@@ -112,7 +115,7 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     WriteFile(DefaultFile("empty-volume"), Default(R"("required_resource":{"volume":[]})"));
     WriteFile(DefaultFile("not-json"), "auto_start=yes\n");
     WriteFile(kDefaultDir + "/notes.txt", "kept");
-    WriteFile(kDefaultDir + "/.cfg.d/x", "a directory is not a file");
+    WriteFile(kDefaultDir + "/dir.cfg/x", "a directory is not a file");
 
     List names;
     ASSERT_EQ(VLIBServiceEnum(names.ptr()), 0);
@@ -120,11 +123,11 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     EXPECT_EQ(Names(kDefaultDir + "/error"),
               (std::vector<std::string>{"empty-volume.cfg", "no-auto.cfg", "no-upstart.cfg",
                                         "not-json.cfg"}));
-    EXPECT_EQ(Names(kDefaultDir), (std::vector<std::string>{".cfg.d", "alpha.cfg", "beta.cfg",
-                                                            "error", "notes.txt"}));
+    EXPECT_EQ(Names(kDefaultDir),
+              (std::vector<std::string>{"alpha.cfg", "beta.cfg", "dir.cfg", "error", "notes.txt"}));
 
     // Moved files are not met again; the caller's entries stay in front.
-    List paths = ListOf({"kept"});
+    List paths{"kept"};
     ASSERT_EQ(VLIBServiceCfgEnum(paths.ptr()), 0);
     std::vector<std::string> got = paths.entries();
     ASSERT_EQ(got.size(), 3u);
@@ -313,7 +316,7 @@ TEST(ServiceCfgInfo, ReadsEachKindFromItsPlace) {
         EXPECT_EQ(list.entries(), c.expected);
     }
     // Entries the caller's list holds already are not repeated.
-    List list = ListOf({"v2"});
+    List list{"v2"};
     ASSERT_EQ(VLIBServiceCfgConfigInfoGet("svc", SERVICECFG_INFO_VOLUME, list.ptr()), 0);
     EXPECT_EQ(list.entries(), (std::vector<std::string>{"v2", "v1"}));
 
@@ -332,7 +335,7 @@ TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
     VELS_REQUIRE_SANDBOX();
     const std::string defaults = Default(R"("custom":["base"])");
     WriteFile(DefaultFile("svc"), defaults);
-    List list = ListOf({"vxo-upgrade", "b", "a"});
+    List list{"vxo-upgrade", "b", "a"};
     ASSERT_EQ(VLIBServiceCfgConfigInfoSet("svc", SERVICECFG_INFO_CUSTOM, list.get()), 0);
     EXPECT_EQ(FileCompact(RuntimeFile("svc")), R"({"custom":["vxo-upgrade","b","a"]})");
     struct stat st;
@@ -360,7 +363,7 @@ TEST(ServiceCfgInfo, DefaultKindsRewriteTheDefaultFile) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"), Default(R"("required_resource":7,"display_name":"D")"));
     // The default file is invalid this way; a valid one gets its parent made when missing.
-    List list = ListOf({"volume1", "volume2"});
+    List list{"volume1", "volume2"};
     EXPECT_EQ(VLIBServiceCfgConfigInfoSet("svc", SERVICECFG_INFO_VOLUME, list.get()), -1);
     WriteFile(DefaultFile("svc"), Default(R"("display_name":"D")"));
     ASSERT_EQ(VLIBServiceCfgConfigInfoSet("svc", SERVICECFG_INFO_VOLUME, list.get()), 0);
@@ -384,7 +387,7 @@ TEST(ServiceCfgInfo, RequiredListIsNeverEmptied) {
     ASSERT_EQ(VLIBServiceEnum(names.ptr()), 0);
     EXPECT_EQ(names.entries(), std::vector<std::string>{"svc"});
     // Replacing it is fine.
-    List jobs = ListOf({"new-job"});
+    List jobs{"new-job"};
     EXPECT_EQ(VLIBServiceCfgConfigInfoSet("svc", SERVICECFG_INFO_UPSTART, jobs.get()), 0);
     List got;
     ASSERT_EQ(VLIBServiceCfgConfigInfoGet("svc", SERVICECFG_INFO_UPSTART, got.ptr()), 0);
@@ -396,7 +399,7 @@ TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
     // A regular file whose every read fails with EIO stands in for a failing disk.
     vels::test::MkdirP(kRuntimeDir);
     ASSERT_EQ(symlink("/proc/self/mem", RuntimeFile("svc").c_str()), 0);
-    List list = ListOf({"vxo-upgrade"});
+    List list{"vxo-upgrade"};
     EXPECT_EQ(VLIBServiceCfgConfigInfoSet("svc", SERVICECFG_INFO_CUSTOM, list.get()), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
     struct stat st;
@@ -408,7 +411,7 @@ TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
 TEST(ServiceCfgInfo, NamesThatLeaveTheDirectoryAreRefused) {
     VELS_REQUIRE_SANDBOX();
     WriteFile("/tmp/x.cfg", R"({"custom":["kept"]})");
-    List list = ListOf({"written"});
+    List list{"written"};
     for (const char *name : {"../../../tmp/evil", "../../../tmp/x", "a/b", ".", ".."}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(VLIBServiceCfgConfigInfoSet(name, SERVICECFG_INFO_CUSTOM, list.get()), -1);

@@ -34,6 +34,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -410,14 +411,12 @@ int main(int argc, char **argv) {
     std::vector<char> buf(4096);
     std::string cwd = getcwd(buf.data(), buf.size()) ? buf.data() : "/";
 
-    if (unshare(CLONE_NEWPID) != 0)
+    // A fork straight into a new PID namespace (clone with fork semantics): unshare would
+    // leave this process unable to fork again once the namespace's init has gone.
+    pid_t init = static_cast<pid_t>(
+        syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+    if (init < 0)
         RunUnsandboxed(opt, std::string("cannot create a PID namespace: ") + std::strerror(errno));
-
-    pid_t init = fork();
-    if (init < 0) {
-        std::perror("vels-sandbox: fork");
-        return kSetupFailed;
-    }
     if (init == 0)
         Init(opt, cwd);
     g_init = init;

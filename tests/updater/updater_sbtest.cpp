@@ -201,7 +201,9 @@ TEST_P(UpdaterUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
 INSTANTIATE_TEST_SUITE_P(
     updater_program, UpdaterUpdateDir,
     testing::Values(UpdateDirCase{"NoSlash", "updater", "/volume9/upd@te"},
-                    UpdateDirCase{"WithSlash", "/tmp/unpacked/updater", "/tmp/unpacked"}),
+                    UpdateDirCase{"WithSlash", "/tmp/unpacked/updater", "/tmp/unpacked"},
+                    // A program in the root directory runs from "/", not from an empty path.
+                    UpdateDirCase{"RootDir", "/updater", "/"}),
     [](const testing::TestParamInfo<UpdateDirCase> &tp) { return std::string(tp.param.name); });
 
 TEST(updater_program, MissingUpdateDirTakesTheFailureEnding) {
@@ -282,5 +284,46 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"PrecheckInstalled", true, {"-g", "-v", "/volume9", "-p"}, false},
         ModeCase{"PrecheckNetwork", false, {"-g", "-v", "/volume9", "-p"}, true}),
     [](const testing::TestParamInfo<ModeCase> &tp) { return std::string(tp.param.name); });
+
+struct ReasonCase {
+    const char *name;
+    const char *build;
+    bool reset;
+};
+
+[[maybe_unused]] void PrintTo(const ReasonCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterFailureReasons : public testing::TestWithParam<ReasonCase> {};
+
+// A failed update from build 7135 takes "vxo-upgrade" out of the package services' reasons.
+TEST_P(UpdaterFailureReasons, ResetOnlyOnBuild7135AndOnlyForPackages) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    vels::test::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", GetParam().build}});
+    const std::string runtime = R"({ "custom": [ "vxo-upgrade", "keep" ] })";
+    for (const char *service : {"pkgsvc", "syssvc"}) {
+        bool package = std::string(service) == "pkgsvc";
+        WriteFile(
+            std::string("/usr/vels/etc/velsservice.d/") + service + ".cfg",
+            std::string(
+                R"({ "auto_start": "yes", "init_job_map": { "upstart": [ "job" ] }, "is_package": ")") +
+                (package ? "yes" : "no") + "\" }");
+        WriteFile(std::string("/run/velsservice/service/") + service + ".cfg", runtime);
+    }
+    EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 3);
+    std::string pkg = ReadFile("/run/velsservice/service/pkgsvc.cfg");
+    EXPECT_EQ(pkg.find("vxo-upgrade") == std::string::npos, GetParam().reset) << pkg;
+    EXPECT_NE(pkg.find("keep"), std::string::npos) << pkg;
+    EXPECT_EQ(ReadFile("/run/velsservice/service/syssvc.cfg"), runtime);
+}
+
+INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterFailureReasons,
+                         testing::Values(ReasonCase{"Build7135", "7135", true},
+                                         ReasonCase{"Build7136", "7136", false}),
+                         [](const testing::TestParamInfo<ReasonCase> &tp) {
+                             return std::string(tp.param.name);
+                         });
 
 } // namespace

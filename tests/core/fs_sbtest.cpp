@@ -1,0 +1,179 @@
+// File-system records and mount enumeration over real mounts in the appliance sandbox.
+#include "support/files.h"
+#include "support/loopdev.h"
+#include "support/sandbox.h"
+
+#include <vlibc/fs.h>
+#include <vlibc/list.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <sys/vfs.h>
+#include <vector>
+
+namespace vt = vels::test;
+
+namespace {
+
+// A tmpfs mounted for the test's lifetime.
+class Tmpfs {
+  public:
+    explicit Tmpfs(const std::string &dir) : dir_(dir) {
+        vt::MkdirP(dir_);
+        if (mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=4m") != 0)
+            throw std::runtime_error("mount tmpfs " + dir_);
+    }
+    ~Tmpfs() { umount2(dir_.c_str(), MNT_DETACH); }
+    Tmpfs(const Tmpfs &) = delete;
+    Tmpfs &operator=(const Tmpfs &) = delete;
+
+  private:
+    std::string dir_;
+};
+
+std::unique_ptr<vt::LoopImage> Image(const std::string &fstype, const std::string &at,
+                                     bool ro = false) {
+    vt::LoopImageOptions o;
+    o.fstype = fstype;
+    o.mount_point = at;
+    o.read_only = ro;
+    return std::make_unique<vt::LoopImage>(o);
+}
+
+struct ListDeleter {
+    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
+};
+using List = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+
+List MakeList(const std::vector<std::string> &items) {
+    VLIBSZLIST *l = VLIBCSzListAlloc(512);
+    for (const auto &s : items)
+        VLIBCSzListPush(&l, s.c_str());
+    return List(l);
+}
+
+std::vector<std::string> Entries(const VLIBSZLIST *l) {
+    std::vector<std::string> out;
+    for (int i = 0; i < l->count; ++i)
+        out.push_back(VLIBCSzListGet(l, i));
+    return out;
+}
+
+uint64_t TotalBytes(const std::string &path) {
+    struct statfs st {};
+    if (statfs(path.c_str(), &st) != 0)
+        return 0;
+    return static_cast<uint64_t>(st.f_bsize) * st.f_blocks;
+}
+
+TEST(FsInfo, RecordsOfRealMounts) {
+    VELS_REQUIRE_SANDBOX();
+    auto v1 = Image("ext4", "/volume1");
+    auto v2 = Image("ext2", "/volume2");
+    auto usb = Image("ext4", "/volumeUSB1/usbshare", true);
+    Tmpfs tmp("/volume3");
+    vt::MkdirP("/volume4");
+
+    List paths = MakeList({"/volume1", "/volume2", "/volume4", "/volumeUSB1/usbshare", "/volume3"});
+    FS_INFO **all = nullptr;
+    ASSERT_EQ(FSInfoGetAll(paths.get(), &all), 4);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all[2], nullptr); // not a mount point
+
+    struct Want {
+        int slot;
+        std::string device;
+        int type;
+        int state;
+    } want[] = {
+        {0, v1->device(), FS_TYPE_EXT4, FS_STATE_RW},
+        {1, v2->device(), FS_TYPE_EXT3, FS_STATE_RW},
+        {3, usb->device(), FS_TYPE_EXT4, FS_STATE_RO},
+        {4, "tmpfs", FS_TYPE_EXT3, FS_STATE_RW},
+    };
+    for (const auto &w : want) {
+        const FS_INFO *info = all[w.slot];
+        ASSERT_NE(info, nullptr) << w.slot;
+        const std::string path = VLIBCSzListGet(paths.get(), w.slot);
+        EXPECT_EQ(info->szMountPoint, path);
+        EXPECT_EQ(info->szDevice, w.device) << path;
+        EXPECT_EQ(info->type, w.type) << path;
+        EXPECT_EQ(info->state, w.state) << path;
+        EXPECT_EQ(info->totalBytes, TotalBytes(path)) << path;
+        EXPECT_EQ(info->availBytes, VLIBFSGetAvailSize(path.c_str())) << path;
+        EXPECT_GT(info->availBytes, 0u) << path;
+        EXPECT_GE(info->totalInodes, info->freeInodes) << path;
+    }
+    for (int i = 0; i < 5; ++i)
+        FSInfoFree(all[i]);
+    free(all);
+
+    FS_INFO *one = nullptr;
+    ASSERT_EQ(FSInfoGet("/volume2", &one), 1);
+    EXPECT_EQ(one->szDevice, v2->device());
+    FSInfoFree(one);
+}
+
+TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
+    VELS_REQUIRE_SANDBOX();
+    // A tmpfs below, the volume's ext4 on top of it: only the ext4 is visible at /volume1.
+    Tmpfs below("/volume1");
+    auto top = Image("ext4", "/volume1");
+    FS_INFO *info = nullptr;
+    ASSERT_EQ(FSInfoGet("/volume1", &info), 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->szDevice, top->device());
+    EXPECT_EQ(info->type, FS_TYPE_EXT4);
+    EXPECT_EQ(info->totalBytes, TotalBytes("/volume1"));
+    FSInfoFree(info);
+
+    // And the other way round: a read-only ext4 covered by a tmpfs.
+    auto low = Image("ext4", "/volume2", true);
+    Tmpfs cover("/volume2");
+    ASSERT_EQ(FSInfoGet("/volume2", &info), 1);
+    EXPECT_STREQ(info->szDevice, "tmpfs");
+    EXPECT_EQ(info->state, FS_STATE_RW);
+    EXPECT_EQ(info->type, FS_TYPE_EXT3);
+    FSInfoFree(info);
+}
+
+TEST(FsPathEnum, VolumesByPrefixAndMode) {
+    VELS_REQUIRE_SANDBOX();
+    auto v1 = Image("ext4", "/volume1");
+    auto usb = Image("ext4", "/volumeUSB1/usbshare");
+    auto ro = Image("ext2", "/volume2", true);
+    Tmpfs other("/volatile");
+
+    struct Case {
+        uint32_t flags;
+        std::vector<std::string> want;
+    } cases[] = {
+        {FS_FILTER_RW, {"/volume1", "/volumeUSB1/usbshare"}},
+        {FS_FILTER_RO, {"/volume2"}},
+        {0, {"/volume1", "/volumeUSB1/usbshare", "/volume2"}},
+    };
+    for (const auto &c : cases) {
+        VLIB_FS_FILTER filter{"/volume", c.flags};
+        List list = MakeList({"kept"});
+        VLIBSZLIST *raw = list.release();
+        ASSERT_EQ(VLIBFSPathEnum(&filter, &raw), 0);
+        list.reset(raw);
+        std::vector<std::string> want = c.want;
+        want.insert(want.begin(), "kept"); // appended after what the list held
+        EXPECT_EQ(Entries(list.get()), want) << c.flags;
+    }
+
+    List all = MakeList({});
+    VLIBSZLIST *raw = all.release();
+    ASSERT_EQ(VLIBFSPathEnum(nullptr, &raw), 0);
+    all.reset(raw);
+    std::vector<std::string> got = Entries(all.get());
+    EXPECT_NE(std::find(got.begin(), got.end(), "/volatile"), got.end());
+}
+
+} // namespace
