@@ -9,7 +9,7 @@
 extern "C" int VLIBCConfSupportGet(const char *szKey) {
     if (szKey == nullptr)
         return 0;
-    // A value longer than "yes" plus one does not fit the buffer and reads as no.
+    // A value of five characters or more does not fit the buffer and reads as no.
     char value[5] = {};
     if (VLIBCFileGetKeyValue(VLIBC_PATH_VELSINFO_CONF, szKey, value, sizeof value, 0) <= 0)
         return 0;

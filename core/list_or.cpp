@@ -201,6 +201,11 @@ extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST
 
     VLIBCSzListCompact(*pDestination);
     if (!Union(pDestination, *pDestination, source, dstKind, srcKind, false)) {
+        // The sorted paths relabel the destination unsorted while they work; a failure must not
+        // leave a sorted list behind as an unsorted one.
+        if ((*pDestination)->kind != dstKind) {
+            VLIBCSzListSort(*pDestination, dstKind);
+        }
         return nullptr;
     }
     return *pDestination;

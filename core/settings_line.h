@@ -76,6 +76,9 @@ inline std::optional<std::string_view> LineKey(std::string_view line) {
 }
 
 inline bool LineKeyMatches(std::string_view line, std::string_view key) {
+    // The key piece is a part of the line: a line without the key text cannot match.
+    if (!key.empty() && line.find(key) == std::string_view::npos)
+        return false;
     auto k = LineKey(line);
     return k && *k == key;
 }

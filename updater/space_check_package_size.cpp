@@ -2,6 +2,7 @@
 #include "extramsg.h"
 #include "log.h"
 #include "paths.h"
+#include "space_internal.h"
 
 #include <updt/extract.h>
 #include <updt/info.h>
@@ -25,6 +26,28 @@ constexpr int kLastBuildExtractingOnVolume = 7277;
 const char *UpdateDir() {
     return gUPDTUpdateDir[0] != '\0' ? gUPDTUpdateDir : ".";
 }
+
+// Network install: the update must also suit the system already on the disk, if there is one.
+int CheckDiskSystem(int networkInstall, const UPDT_PATCH_INFO *pkg) {
+    char device[32] = "";
+    int rc = 0;
+    if (VELSDiskSysDevicePathGet(device, sizeof(device)) < 0 || UPDTMountRoot(device) != 0) {
+        UPDT_LOG_ERR("fail to mount root partition at %s", UPDT_PATH_TMPROOT);
+        rc = UPDT_ERR_MOUNT_ROOT;
+    } else {
+        UPDT_SYSTEM_INFO disk{};
+        int err = -1;
+        if (UPDTGetSystemInfo(UPDT_PATH_TMPROOT, &disk, &err) == 0 &&
+            UPDTCompareVersion(&disk, pkg, networkInstall, 1, &err) != 0)
+            rc = err;
+    }
+    UPDTUmount(UPDT_PATH_TMPROOT);
+    return rc;
+}
+
+} // namespace
+
+namespace updt {
 
 // The extraction needs twice the package size free on one internal volume.
 int CheckVolumeSpace(uint64_t neededKB) {
@@ -75,25 +98,7 @@ int CheckVolumeSpace(uint64_t neededKB) {
     return UPDT_ERR_NO_SPACE;
 }
 
-// Network install: the update must also suit the system already on the disk, if there is one.
-int CheckDiskSystem(int networkInstall, const UPDT_PATCH_INFO *pkg) {
-    char device[32] = "";
-    int rc = 0;
-    if (VELSDiskSysDevicePathGet(device, sizeof(device)) < 0 || UPDTMountRoot(device) != 0) {
-        UPDT_LOG_ERR("fail to mount root partition at %s", UPDT_PATH_TMPROOT);
-        rc = UPDT_ERR_MOUNT_ROOT;
-    } else {
-        UPDT_SYSTEM_INFO disk{};
-        int err = -1;
-        if (UPDTGetSystemInfo(UPDT_PATH_TMPROOT, &disk, &err) == 0 &&
-            UPDTCompareVersion(&disk, pkg, networkInstall, 1, &err) != 0)
-            rc = err;
-    }
-    UPDTUmount(UPDT_PATH_TMPROOT);
-    return rc;
-}
-
-} // namespace
+} // namespace updt
 
 extern "C" int CheckPackageSize(int networkInstall, UPDT_PATCH_INFO *pPackage) {
     if (pPackage == nullptr) {
@@ -127,7 +132,7 @@ extern "C" int CheckPackageSize(int networkInstall, UPDT_PATCH_INFO *pPackage) {
     }
 
     if (running.buildnumber <= kLastBuildExtractingOnVolume) {
-        int rc = CheckVolumeSpace(pPackage->packageextractsize);
+        int rc = updt::CheckVolumeSpace(pPackage->packageextractsize);
         if (rc != 0)
             return rc;
     }

@@ -56,7 +56,7 @@ using Strings = std::vector<std::string>;
 
 } // namespace
 
-TEST(FileGetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
+TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
     struct Case {
         const char *content, *key;
         int flags, size;
@@ -83,6 +83,8 @@ TEST(FileGetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
         {"  #key=x\n", "key", 0, 64, 0, nullptr, ERR_KEY_NOT_FOUND},
         {"  #key=x\n", "#key", 0, 64, 2, "x", 0},
         {"key=1\nkey=2\n", "key", 0, 64, 2, "1", 0},
+        {"key\nkey=2\n", "key", 0, 64, 0, nullptr, ERR_KEY_NOT_FOUND}, // first match has no value
+        {"key=  \n", "key", 0, 64, 1, "", 0},
         {"key=1\nkey=2\n", "key", FILE_GET_LAST, 64, 2, "2", 0},
         {"key=1\nkey=\n", "key", FILE_GET_LAST, 64, 2, "1", 0},
         {"key=123456789012345\n", "key", 0, 16, 16, "123456789012345", 0},
@@ -107,7 +109,7 @@ TEST(FileGetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
     }
 }
 
-TEST(FileGetKeyValue, SizeQueryArgumentsAndMissingFile) {
+TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "key=value\n");
@@ -122,7 +124,7 @@ TEST(FileGetKeyValue, SizeQueryArgumentsAndMissingFile) {
 }
 
 // A path that opens but cannot be read (a directory) is a failure, not a file without the key.
-TEST(FileReaders, ReadErrorIsAFailureNotAnAbsentKey) {
+TEST(core_file_read_Readers, ReadErrorIsAFailureNotAnAbsentKey) {
     TempDir dir;
     char buffer[16];
     Hash hash;
@@ -138,7 +140,7 @@ TEST(FileReaders, ReadErrorIsAFailureNotAnAbsentKey) {
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
 }
 
-TEST(FileCheckKeyValue, ComparesIgnoringAsciiCase) {
+TEST(core_file_read_CheckKeyValue, ComparesIgnoringAsciiCase) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "support_raid=\"YES\"\nempty=\nlong=" + std::string(600, 'x') + "\n");
@@ -156,7 +158,7 @@ TEST(FileCheckKeyValue, ComparesIgnoringAsciiCase) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(FileLineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
+TEST(core_file_read_LineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     struct {
         const char *line, *key;
         int result;
@@ -172,7 +174,7 @@ TEST(FileLineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(FileGetPair, EveryPairLaterLinesWin) {
+TEST(core_file_read_GetPair, EveryPairLaterLinesWin) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "# comment=1\n; other=2\na = 1\nb=\"two words\"\nempty=\n=nokey\nnoequals\n"
@@ -191,7 +193,7 @@ TEST(FileGetPair, EveryPairLaterLinesWin) {
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
-TEST(FileGetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
+TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "#a=0\na=1\nb = \"2\"\na=3\n==c=4=5\nd:6\nempty=\nnosep\n");
@@ -218,7 +220,7 @@ TEST(FileGetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     }
 }
 
-TEST(FileGetSection, OnlyTheFirstSectionOfThatName) {
+TEST(core_file_read_GetSection, OnlyTheFirstSectionOfThatName) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "a=top\n[other]\na=o\n[ main ]\na=spaced\n[main]  \na = 1\n#b=2\n"
@@ -232,7 +234,7 @@ TEST(FileGetSection, OnlyTheFirstSectionOfThatName) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(FileGetSectionValue, ValueOrWhichPartIsMissing) {
+TEST(core_file_read_GetSectionValue, ValueOrWhichPartIsMissing) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "[s]\nkey=abcdef\n[empty]\n");
@@ -262,7 +264,7 @@ TEST(FileGetSectionValue, ValueOrWhichPartIsMissing) {
     }
 }
 
-TEST(FileEnumSection, NamesAsWrittenBetweenTheBrackets) {
+TEST(core_file_read_EnumSection, NamesAsWrittenBetweenTheBrackets) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "k=v\n[a]\n[ b c ]  \n x=[y]\n[d] x\n[e]]\n[]\n[a]\n");
@@ -275,7 +277,7 @@ TEST(FileEnumSection, NamesAsWrittenBetweenTheBrackets) {
     EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &tooLong.l), -1);
 }
 
-TEST(FileSectionLine, HeaderTests) {
+TEST(core_file_read_SectionLine, HeaderTests) {
     struct {
         const char *line;
         int header;        // VLIBCFileIsSectionLine
@@ -318,7 +320,7 @@ TEST(FileSectionLine, HeaderTests) {
 
 // An empty line handed over by length lies at the very start of a page whose predecessor is not
 // mapped: a test that scans back from line[length - 1] faults.
-TEST(FileSectionLine, LengthZeroNeverReadsBeforeTheLine) {
+TEST(core_file_read_SectionLine, LengthZeroNeverReadsBeforeTheLine) {
     const long page = sysconf(_SC_PAGESIZE);
     void *map =
         mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -335,7 +337,7 @@ TEST(FileSectionLine, LengthZeroNeverReadsBeforeTheLine) {
     munmap(map, size_t(2 * page));
 }
 
-TEST(FileReadLines, LinesUnchangedInPiecesOf1023Bytes) {
+TEST(core_file_read_ReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     TempDir dir;
     std::string path = dir / "f";
     std::string longLine(1500, 'x');
@@ -352,7 +354,7 @@ TEST(FileReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(FileLineMatch, AnywherePrefixSuffixAndCase) {
+TEST(core_file_read_LineMatch, AnywherePrefixSuffixAndCase) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -386,7 +388,7 @@ TEST(FileLineMatch, AnywherePrefixSuffixAndCase) {
 // Upper-casing may lengthen a string ("ŉ" becomes "ʼN", 2 bytes become 3; "ΐ" becomes
 // three code points, 6 bytes): a copy sized by the original cannot hold it, and an emptied
 // pattern would match every line.
-TEST(FileLineMatch, CaseMatchSizesForGrowth) {
+TEST(core_file_read_LineMatch, CaseMatchSizesForGrowth) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -402,7 +404,7 @@ TEST(FileLineMatch, CaseMatchSizesForGrowth) {
             << c.line << " / " << c.pattern;
 }
 
-TEST(FileExistAndCheckDir, KindsOfPath) {
+TEST(core_file_read_ExistAndCheckDir, KindsOfPath) {
     TempDir dir;
     std::string file = dir / "file", sub = dir / "sub";
     WriteFile(file, "x");
@@ -435,7 +437,7 @@ TEST(FileExistAndCheckDir, KindsOfPath) {
     EXPECT_EQ(VLIBCErrGet(), ERR_STAT_FAILED); // ENOTDIR, unlike a missing path
 }
 
-TEST(FileEnumDir, KindsAndPatterns) {
+TEST(core_file_read_EnumDir, KindsAndPatterns) {
     TempDir dir;
     WriteFile(dir / "a.conf", "");
     WriteFile(dir / "B.CONF", "");

@@ -76,7 +76,7 @@ const Writer kWriters[] = {
      }},
 };
 
-TEST(SettingsRewrite, KeepsOwnerAndMode) {
+TEST(core_file_write_sb_SettingsRewrite, KeepsOwnerAndMode) {
     VELS_REQUIRE_SANDBOX();
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.name);
@@ -101,7 +101,7 @@ TEST(SettingsRewrite, KeepsOwnerAndMode) {
 
 // A small tmpfs with no room left: the temporary file cannot be written, the old file stays
 // whole and the failure is reported.
-class FullFileSystem : public ::testing::Test {
+class core_file_write_sb_FullFileSystem : public ::testing::Test {
   protected:
     const std::string dir_ = "/mnt/full";
     const std::string path_ = dir_ + "/settings.conf";
@@ -130,7 +130,7 @@ class FullFileSystem : public ::testing::Test {
     }
 };
 
-TEST_F(FullFileSystem, RewriteFailsAndLeavesTheOldFile) {
+TEST_F(core_file_write_sb_FullFileSystem, RewriteFailsAndLeavesTheOldFile) {
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.name);
         VLIBCErrSet(0, nullptr, 0);
@@ -144,7 +144,7 @@ TEST_F(FullFileSystem, RewriteFailsAndLeavesTheOldFile) {
 }
 
 // The log line of a failed copy names the key of the line, never the line with its value.
-TEST_F(FullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
+TEST_F(core_file_write_sb_FullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
     auto set = MakeHash({{"key5", "changed"}});
     EXPECT_EQ(VLIBCFileSetKeys(path_.c_str(), set.get(), nullptr, nullptr), -1);
     EXPECT_TRUE(vels::test::SyslogContains("VLIBILineKeyMoveHash2File() failed! szKey=key"));
@@ -153,14 +153,14 @@ TEST_F(FullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
 }
 
 // The in-place writer cannot keep the old content, but it must not report success.
-TEST_F(FullFileSystem, SetPairReportsTheFailedWrite) {
+TEST_F(core_file_write_sb_FullFileSystem, SetPairReportsTheFailedWrite) {
     auto hash = MakeHash({{"k", std::string(8192, 'v')}});
     EXPECT_EQ(VLIBCFileSetPair(path_.c_str(), hash.get(), nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_WRITE_FAILED);
 }
 
 // A reader polling the file while it is rewritten sees the old or the new file, never a mix.
-TEST(SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
+TEST(core_file_write_sb_SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
     VELS_REQUIRE_SANDBOX();
     std::string body;
     for (int i = 0; i < 3000; ++i)
@@ -228,7 +228,7 @@ const PlantedCase kPlanted[] = {
     {"VLIBCFileTouch", CallTouch, -1},
 };
 
-TEST(PlantedInTmp, LinksAreNotFollowed) {
+TEST(core_file_write_sb_PlantedInTmp, LinksAreNotFollowed) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = "/tmp/update.message";
     const std::string target = "/etc/planted.conf";
@@ -244,7 +244,7 @@ TEST(PlantedInTmp, LinksAreNotFollowed) {
     }
 }
 
-TEST(PlantedInTmp, FifosAreNotWaitedOn) {
+TEST(core_file_write_sb_PlantedInTmp, FifosAreNotWaitedOn) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = "/tmp/update.message";
     for (const PlantedCase &c : kPlanted) {

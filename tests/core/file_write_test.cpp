@@ -81,7 +81,7 @@ TEST_P(SetKeyValue, RewritesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SetKeyValue,
+    core_file_write, SetKeyValue,
     ::testing::Values(
         SetKeyValueCase{"MissingFileGetsTheLine", kMissing, "k", "v", nullptr, "k=v\n"},
         SetKeyValueCase{"QuotedForm", kMissing, "k", "a b", "%s=\"%s\"\n", "k=\"a b\"\n"},
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "x=1\r\n\t\n[ s ]\nk=1\n"}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(SetKeyValueRefusal, DirectoryAndBadArguments) {
+TEST(core_file_write_SetKeyValueRefusal, DirectoryAndBadArguments) {
     TempDir dir("vels-fw");
     EXPECT_EQ(VLIBCFileSetKeyValue(dir.path().c_str(), "k", "v", nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
@@ -130,7 +130,7 @@ const BadWrite kBadWrites[] = {
     {"k", "v", "%s=%d\n"},        {"k", "v", "%s = %s\n"}, {"k", "v", "%s=%s"},
 };
 
-TEST(WriterRefusal, LineBreaksAndForeignFormats) {
+TEST(core_file_write_WriterRefusal, LineBreaksAndForeignFormats) {
     TempDir dir("vels-fw");
     std::string existing = dir / "existing.conf";
     std::string absent = dir / "absent.conf";
@@ -157,7 +157,7 @@ TEST(WriterRefusal, LineBreaksAndForeignFormats) {
     }
 }
 
-TEST(WriterRefusal, HashToStreamChecksFormatAndSection) {
+TEST(core_file_write_WriterRefusal, HashToStreamChecksFormatAndSection) {
     auto hash = MakeHash({{"k", "v"}});
     char buf[256] = {};
     FILE *fp = fmemopen(buf, sizeof buf, "w");
@@ -174,7 +174,7 @@ TEST(WriterRefusal, HashToStreamChecksFormatAndSection) {
     EXPECT_STREQ(buf, "");
 }
 
-TEST(CheckFormat, AcceptsTheTwoKeyValueForms) {
+TEST(core_file_write_CheckFormat, AcceptsTheTwoKeyValueForms) {
     EXPECT_EQ(VLIBCFileCheckFormat(nullptr), 1);
     EXPECT_EQ(VLIBCFileCheckFormat("%s=%s\n"), 1);
     EXPECT_EQ(VLIBCFileCheckFormat("%s=\"%s\"\n"), 1);
@@ -189,7 +189,7 @@ TEST(CheckFormat, AcceptsTheTwoKeyValueForms) {
 }
 
 // Slot order in a 31-bucket hash: "a" is in slot 4, "abcd" in 13, "abcde" in 21.
-TEST(HashToStream, WritesSectionAndEntriesInSlotOrder) {
+TEST(core_file_write_HashToStream, WritesSectionAndEntriesInSlotOrder) {
     auto hash = MakeHash({{"abcde", "3"}, {"a", "1"}, {"abcd", "2"}, {"gone", "x"}});
     ASSERT_NE(VLIBCSzHashRemoveKey(hash.get(), "gone"), nullptr);
     char buf[256] = {};
@@ -201,7 +201,7 @@ TEST(HashToStream, WritesSectionAndEntriesInSlotOrder) {
     EXPECT_STREQ(buf, "[main]\na=\"1\"\nabcd=\"2\"\nabcde=\"3\"\n[empty]\n");
 }
 
-TEST(SetPair, WritesTheWholeHash) {
+TEST(core_file_write_SetPair, WritesTheWholeHash) {
     TempDir dir("vels-fw");
     std::string path = dir / "pairs.conf";
     WriteFile(path, "old=line\nmore=lines\n");
@@ -214,7 +214,7 @@ TEST(SetPair, WritesTheWholeHash) {
 
 // Content that never reaches the file (here: the process may write only 8 bytes of a file) is
 // reported as a failed write, not as success.
-TEST(SetPair, ReportsAFailedFlush) {
+TEST(core_file_write_SetPair, ReportsAFailedFlush) {
     TempDir dir("vels-fw");
     std::string path = dir / "pairs.conf";
     int rc = InChild([&] {
@@ -268,7 +268,7 @@ TEST_P(SetKeys, RewritesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SetKeys,
+    core_file_write, SetKeys,
     ::testing::Values(
         SetKeysCase{"MissingFileGetsAddedLinesInSlotOrder",
                     kMissing,
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetKeysCase{"EmptyKeyIsNotAdded", "a=1\n", {{"", "x"}}, {}, nullptr, "a=1\n", 0, {""}}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(SetKeysFiles, NewFileIsModeSixFourFour) {
+TEST(core_file_write_SetKeysFiles, NewFileIsModeSixFourFour) {
     TempDir dir("vels-fw");
     std::string path = dir / "new.conf";
     mode_t old = umask(077);
@@ -325,7 +325,7 @@ TEST(SetKeysFiles, NewFileIsModeSixFourFour) {
     EXPECT_EQ(st.st_gid, getgid());
 }
 
-TEST(SetKeysFiles, DirectoryIsRefused) {
+TEST(core_file_write_SetKeysFiles, DirectoryIsRefused) {
     TempDir dir("vels-fw");
     auto set = MakeHash({{"k", "v"}});
     EXPECT_EQ(VLIBCFileSetKeys(dir.path().c_str(), set.get(), nullptr, nullptr), -1);
@@ -339,7 +339,7 @@ TEST(SetKeysFiles, DirectoryIsRefused) {
 // A file that exists but that the caller cannot read is not a missing file: neither writer may
 // replace it by a file without its lines. (Run as an unprivileged user who may write the file
 // but not read it.)
-TEST(WriterUnreadableFile, IsNeverReplaced) {
+TEST(core_file_write_WriterUnreadableFile, IsNeverReplaced) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to switch to an unprivileged user";
     TempDir dir("vels-fw");
@@ -368,7 +368,7 @@ TEST(WriterUnreadableFile, IsNeverReplaced) {
     EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"secret.conf"});
 }
 
-TEST(Touch, CreatesMissingAndLeavesExisting) {
+TEST(core_file_write_Touch, CreatesMissingAndLeavesExisting) {
     TempDir dir("vels-fw");
     std::string path = dir / "marker";
     EXPECT_EQ(VLIBCFileTouch(path.c_str()), 0);

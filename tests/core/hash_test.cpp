@@ -44,7 +44,7 @@ const char *StringArea(const VLIBSZHASH *h) {
 
 } // namespace
 
-TEST(SzHash, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
+TEST(core_hash, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
     struct {
         int size, capacity;
     } cases[] = {{0, 512}, {-5, 512}, {100, 512}, {512, 512}, {1000, 1000}};
@@ -61,7 +61,7 @@ TEST(SzHash, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
     }
 }
 
-TEST(SzHash, FirstStoreLandsOnTheKeysBucketIndex) {
+TEST(core_hash, FirstStoreLandsOnTheKeysBucketIndex) {
     // Sum of little-endian 32-bit groups (last one zero-padded), 32-bit wrap, modulo 31.
     struct {
         const char *key;
@@ -83,7 +83,7 @@ TEST(SzHash, FirstStoreLandsOnTheKeysBucketIndex) {
     }
 }
 
-TEST(SzHash, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
+TEST(core_hash, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
     struct {
         const char *next;
         int freeDrop;
@@ -99,7 +99,7 @@ TEST(SzHash, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
     }
 }
 
-TEST(SzHash, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
+TEST(core_hash, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
     HashPtr h(VLIBCHashAlloc(0));
     for (int i = 0; i < 23; ++i)
         ASSERT_GE(Set(h, ("k" + std::to_string(i)).c_str(), "v"), 0);
@@ -128,7 +128,7 @@ TEST(SzHash, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
     }
 }
 
-TEST(SzHash, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
+TEST(core_hash, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
     // capacity + need + (capacity / count, or need when empty) x (buckets - count)
     struct {
         int entries;
@@ -152,7 +152,7 @@ TEST(SzHash, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
     }
 }
 
-TEST(SzHash, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
+TEST(core_hash, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
     // '#' (35), 'B' (66) and 'a' (97) all have bucket 4 of 31; '=' (61) and '|' (124) bucket 30.
     HashPtr h(VLIBCHashAlloc(0));
     EXPECT_EQ(Set(h, "#", "1"), 4);
@@ -177,7 +177,7 @@ TEST(SzHash, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
     EXPECT_EQ(Keys(h.get()), (std::vector<std::string>{"|", "B", "a", "#", "="}));
 }
 
-TEST(SzHash, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
+TEST(core_hash, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
     // Keys enumerate in bucket order of the current table, not in insertion order.
     HashPtr h(VLIBCHashAlloc(0));
     const char *keys[] = {"abcde", "abcd", "a", "#"};
@@ -196,7 +196,7 @@ TEST(SzHash, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
         EXPECT_STREQ(h->slots[slot].key, key);
 }
 
-TEST(SzHash, EnumKeyCountsAndOptionallyPushes) {
+TEST(core_hash, EnumKeyCountsAndOptionallyPushes) {
     HashPtr h(VLIBCHashAlloc(0));
     VLIBSZLIST *raw = VLIBCSzListAlloc(0);
     ASSERT_EQ(VLIBCSzListPush(&raw, "kept"), 0);
@@ -215,7 +215,7 @@ TEST(SzHash, EnumKeyCountsAndOptionallyPushes) {
     EXPECT_STREQ(VLIBCSzListGet(list.get(), 2), "y");
 }
 
-TEST(SzHash, NullArgumentsFailWithoutRecordingAnError) {
+TEST(core_hash, NullArgumentsFailWithoutRecordingAnError) {
     HashPtr h(VLIBCHashAlloc(0));
     VLIBSZHASH *raw = h.get();
     VLIBSZHASH *none = nullptr;
@@ -235,7 +235,7 @@ TEST(SzHash, NullArgumentsFailWithoutRecordingAnError) {
 // A key or value read from the hash itself and stored back while the store rebuilds the block.
 // The block is large enough to be its own mapping, so reading it after the rebuild freed it
 // faults at once rather than reading stale bytes.
-TEST(SzHash, ArgumentsPointingIntoTheHashSurviveARebuild) {
+TEST(core_hash, ArgumentsPointingIntoTheHashSurviveARebuild) {
     constexpr int kBig = 64 << 20;
     for (bool keyFromHash : {false, true}) {
         HashPtr h(VLIBCHashAlloc(kBig));

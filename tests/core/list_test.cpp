@@ -429,6 +429,15 @@ TEST(SzList, UnionWithItself) {
     }
 }
 
+// A union that fails half-way (text the collator cannot take) keeps the destination sorted.
+TEST(SzList, FailedUnionKeepsTheKind) {
+    List d({"b", "a\xff"}, LIST_CASE_SORTED);
+    List s({"c", "a\xfe"}, LIST_CASE_SORTED);
+    EXPECT_EQ(VLIBCSzListOr(&d.p, s.p, 0), nullptr);
+    EXPECT_EQ(d.p->kind, LIST_CASE_SORTED);
+    EXPECT_GE(VLIBCSzListCaseFind(d.p, "B"), 0);
+}
+
 // An entry of the list itself pushed again must survive the growth that frees the old block.
 TEST(SzList, PushOwnEntryWhileGrowing) {
     List l;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -13,7 +14,7 @@
 namespace vels::test {
 
 // Forks a child that opens `path`, takes flock(`op`) and holds it until Release() (or the
-// destructor), or for `holdMs` milliseconds when that is positive. The constructor returns
+// destructor), at most `holdMs` milliseconds when that is positive. The constructor returns
 // once the child holds the lock; held() says whether it got it.
 class LockHolder {
   public:
@@ -28,11 +29,9 @@ class LockHolder {
             int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
             char ok = (fd >= 0 && flock(fd, op) == 0) ? 1 : 0;
             (void)!write(ready[1], &ok, 1);
-            if (holdMs > 0) {
-                usleep(static_cast<useconds_t>(holdMs) * 1000);
-            } else {
-                char c;
-                (void)!read(release[0], &c, 1);
+            // Until released, or at most holdMs when that is positive.
+            struct pollfd p = {release[0], POLLIN, 0};
+            while (poll(&p, 1, holdMs > 0 ? holdMs : -1) < 0 && errno == EINTR) {
             }
             _exit(0);
         }

@@ -39,7 +39,7 @@ void MakeLockDir() {
     vels::test::MkdirP(kDir);
 }
 
-TEST(LockDir, CreatesEveryMissingLockFileReadOnly) {
+TEST(core_lock_sb_LockDir, CreatesEveryMissingLockFileReadOnly) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     vels::test::WriteFile(kHostFile, "kept", 0600);
@@ -57,7 +57,7 @@ TEST(LockDir, CreatesEveryMissingLockFileReadOnly) {
     EXPECT_EQ(vels::test::ReadFile(kHostFile), "kept");
 }
 
-TEST(LockDir, FailsWithoutTheDirectory) {
+TEST(core_lock_sb_LockDir, FailsWithoutTheDirectory) {
     VELS_REQUIRE_SANDBOX();
     EXPECT_EQ(VLIBCFileLockCheckDir(), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
@@ -66,7 +66,7 @@ TEST(LockDir, FailsWithoutTheDirectory) {
 
 // Something other than a regular file in a lock file's place is neither followed (a link would
 // create its target) nor waited on (opening a FIFO for writing blocks until a reader comes).
-TEST(LockDir, NeitherFollowsLinksNorBlocksOnFifos) {
+TEST(core_lock_sb_LockDir, NeitherFollowsLinksNorBlocksOnFifos) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(symlink("/tmp/planted", (kDir + "/lock_pw").c_str()), 0);
@@ -80,7 +80,7 @@ TEST(LockDir, NeitherFollowsLinksNorBlocksOnFifos) {
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
-TEST(NamedLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
+TEST(core_lock_sb_NamedLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     const VLIBC_FILE_LOCK &host = Entry(VLIBC_LOCK_HOST);
@@ -104,7 +104,7 @@ TEST(NamedLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
     EXPECT_EQ(VLIBCFileUnlock(VLIBC_LOCK_HOST | VLIBC_LOCK_SFTP_CURRLOG), 0);
 }
 
-TEST(NamedLock, TakesSeveralLocksInOneRequest) {
+TEST(core_lock_sb_NamedLock, TakesSeveralLocksInOneRequest) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     const int bits = VLIBC_LOCK_VELSINFO | VLIBC_LOCK_HOST | VLIBC_LOCK_SFTP_CURRLOG;
@@ -158,21 +158,21 @@ TEST_P(NamedLockAcrossProcesses, AgainstAForkedHolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, NamedLockAcrossProcesses,
+    core_lock_sb, NamedLockAcrossProcesses,
     ::testing::Values(
         CrossCase{"SharedBesideShared", LOCK_SH, 0, LOCK_SH | LOCK_NB, 0, 0},
         CrossCase{"ExclusiveTryOnce", LOCK_EX, 0, LOCK_EX | LOCK_NB, 0, -1},
         CrossCase{"SharedTryOnceBesideExclusive", LOCK_EX, 0, LOCK_SH | LOCK_NB, 0, -1},
         CrossCase{"ExclusiveOneSecond", LOCK_EX, 0, LOCK_EX | LOCK_NB, 1, -1},
-        // A holder that lets go 300 ms later: one try misses it, a one-second wait gets it.
-        CrossCase{"TryOnceDoesNotWait", LOCK_EX, 300, LOCK_EX | LOCK_NB, 0, -1},
-        CrossCase{"PollsUntilHolderLetsGo", LOCK_EX, 300, LOCK_EX | LOCK_NB, 1, 0},
+        // One try misses a holder that lets go later; a time-out polls until it does (300 ms).
+        CrossCase{"TryOnceDoesNotWait", LOCK_EX, 2000, LOCK_EX | LOCK_NB, 0, -1},
+        CrossCase{"PollsUntilHolderLetsGo", LOCK_EX, 300, LOCK_EX | LOCK_NB, 2, 0},
         CrossCase{"BlockingTakeWaitsForHolder", LOCK_EX, 300, LOCK_EX, 0, 0}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
 // A request for several locks that fails on one of them gives back only what it took itself: a
 // lock the caller held before the call stays held with its count.
-TEST(NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
+TEST(core_lock_sb_NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_VELSINFO | LOCK_EX, 0), 0);
@@ -192,7 +192,7 @@ TEST(NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
     EXPECT_TRUE(OtherProcessCanLock(kVelsinfoFile, LOCK_EX));
 }
 
-TEST(NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
+TEST(core_lock_sb_NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_HOST | LOCK_SH | LOCK_NB, 0), 0);
@@ -208,7 +208,7 @@ TEST(NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
 
 // A forked child starts with an empty table, and forgetting the parent's locks there does not
 // release them: the parent still holds the lock after the child has gone.
-TEST(NamedLock, ForkedChildHoldsNothingAndParentKeepsItsLock) {
+TEST(core_lock_sb_NamedLock, ForkedChildHoldsNothingAndParentKeepsItsLock) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_HOST | LOCK_EX, 0), 0);

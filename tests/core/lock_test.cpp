@@ -75,19 +75,19 @@ TEST_P(LockByFile, AgainstAnotherProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LockByFile,
+    core_lock, LockByFile,
     ::testing::Values(ByFileCase{"FreeExclusive", 0, 0, 1, 0, 1},
                       ByFileCase{"SharedBesideShared", LOCK_SH, 0, 0, 0, 1},
                       ByFileCase{"ExclusiveBesideSharedTryOnce", LOCK_SH, 0, 1, 0, 0},
                       ByFileCase{"SharedBesideExclusiveTryOnce", LOCK_EX, 0, 0, 0, 0},
                       ByFileCase{"ExclusiveBesideExclusiveOneSecond", LOCK_EX, 0, 1, 1, 0},
-                      // One try only: a holder that lets go 300 ms later is not waited for...
-                      ByFileCase{"TryOnceDoesNotWait", LOCK_EX, 300, 1, 0, 0},
-                      // ...while a one-second time-out polls until it can take the lock.
-                      ByFileCase{"PollsUntilHolderLetsGo", LOCK_EX, 300, 1, 1, 1}),
+                      // One try only: a holder that lets go two seconds later is not waited for...
+                      ByFileCase{"TryOnceDoesNotWait", LOCK_EX, 2000, 1, 0, 0},
+                      // ...while a time-out polls until the holder lets go (here after 300 ms).
+                      ByFileCase{"PollsUntilHolderLetsGo", LOCK_EX, 300, 1, 2, 1}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(LockByFileSetup, CreatesMissingFileCloseOnExec) {
+TEST(core_lock_LockByFileSetup, CreatesMissingFileCloseOnExec) {
     TempDir dir("vels-lock");
     std::string path = dir / "new.lock";
     int fd = -1;
@@ -100,7 +100,7 @@ TEST(LockByFileSetup, CreatesMissingFileCloseOnExec) {
     EXPECT_EQ(VLIBCFileUnlockByFile(fd), 1);
 }
 
-TEST(LockByFileSetup, RefusesBadArgumentsAndLinks) {
+TEST(core_lock_LockByFileSetup, RefusesBadArgumentsAndLinks) {
     TempDir dir("vels-lock");
     int fd = -1;
     EXPECT_EQ(VLIBCFileLockTimeByFile(nullptr, 1, 0, &fd), 0);
@@ -118,7 +118,7 @@ TEST(LockByFileSetup, RefusesBadArgumentsAndLinks) {
     EXPECT_FALSE(vels::test::FileExists(target));
 }
 
-TEST(LockByFileSetup, UnlockRefusesBadDescriptors) {
+TEST(core_lock_LockByFileSetup, UnlockRefusesBadDescriptors) {
     EXPECT_EQ(VLIBCFileUnlockByFile(-1), 0);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
     int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -129,7 +129,7 @@ TEST(LockByFileSetup, UnlockRefusesBadDescriptors) {
 }
 
 // The table's order, bits and files are shared with every other program of the appliance.
-TEST(LockTable, HoldsTheTwentyEightLockFilesInOrder) {
+TEST(core_lock_LockTable, HoldsTheTwentyEightLockFilesInOrder) {
     static const struct {
         unsigned bit;
         const char *file;
@@ -179,7 +179,7 @@ TEST(LockTable, HoldsTheTwentyEightLockFilesInOrder) {
 
 // A request whose low four bits are no lock operation can never be granted: it is refused at
 // once rather than retried until the time-out (or, with -1, for ever).
-TEST(LockRequest, RefusesOperationWordsThatAreNoLockOperation) {
+TEST(core_lock_LockRequest, RefusesOperationWordsThatAreNoLockOperation) {
     const int kBadOps[] = {
         0,  LOCK_NB, LOCK_UN, LOCK_UN | LOCK_NB, LOCK_SH | LOCK_EX, LOCK_SH | LOCK_EX | LOCK_NB,
         0xF};

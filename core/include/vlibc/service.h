@@ -81,8 +81,8 @@ int VLIBServiceCfgListGetFromArray(struct json_object *pObj, const char *szKey,
 
 /* Appends the strings of the kind's array of the effective configuration. 0 or -1. */
 int VLIBServiceCfgConfigInfoGet(const char *szServ, int kind, VLIBSZLIST **ppList);
-/* Replaces the kind's array in the kind's file with the list (NULL or empty: removes it). 0 or -1.
- */
+/* Replaces the kind's array in the kind's file with the list (NULL or empty: removes it); a
+ * required list of the default file is never removed. 0 or -1. */
 int VLIBServiceCfgConfigInfoSet(const char *szServ, int kind, const VLIBSZLIST *pList);
 
 VLIBC_END_DECLS
