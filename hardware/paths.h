@@ -1,2 +1,12 @@
 // Every fixed path of this library.
 #pragma once
+
+// Boot-partition lock and mounts.
+#define VELSHW_PATH_INSTALL_FLAG "/proc/sys/kernel/vels_install_flag"
+#define VELSHW_PATH_BOOT_MOUNT "/tmp/bootmnt"
+#define VELSHW_PATH_EFI_MOUNT "/boot/efi"
+#define VELSHW_DEV_BOOT1 "/dev/velsboot1"
+#define VELSHW_DEV_BOOT2 "/dev/velsboot2"
+#define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
+#define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
+#define VELSHW_TOOL_MKDIR "/bin/mkdir"

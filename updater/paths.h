@@ -23,3 +23,12 @@
 #define UPDT_PATH_SYS_RAID_DEVICE "/dev/md0"
 #define UPDT_SYS_DISK "/dev/sda"
 #define UPDT_TOOL_SYNC "/bin/sync"
+
+// Boot-partition patch: backup, install, verification and the recovery copy.
+#define UPDT_TOOL_MKDIR "/bin/mkdir"
+#define UPDT_TOOL_GREP "/bin/grep"
+#define UPDT_TOOL_CKSUM "/usr/bin/cksum"
+#define UPDT_BOOT_BACKUP_DIR "velsb@ckup"
+#define UPDT_PATH_BOOT_CKSUM_TMP "/tmp/checksum.vels.tmp"
+#define UPDT_PATH_CKSUM_RECOVER "/tmp/checksum.vels.recover"
+#define UPDT_PATH_RECOVER_PATCH_DIR "/.vels/patch"

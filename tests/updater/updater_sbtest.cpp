@@ -6,8 +6,8 @@
 #include "support/sandbox.h"
 #include "support/syslog.h"
 
+#include <cctype>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,14 +47,40 @@ int RunUpdater(const std::string &argv0, const std::vector<std::string> &args) {
     return WEXITSTATUS(status);
 }
 
-// Whether a syslog line carries text right after the updater's "file:line " prefix.
+// Whether text follows the updater's "<file>.cpp:<line> " prefix at position pos of line.
+bool PrefixedAt(const std::string &line, size_t pos) {
+    if (pos == 0 || line[pos - 1] != ' ')
+        return false;
+    size_t digitsEnd = pos - 1, i = digitsEnd;
+    while (i > 0 && std::isdigit(static_cast<unsigned char>(line[i - 1])))
+        --i;
+    if (i == digitsEnd || i == 0 || line[i - 1] != ':')
+        return false;
+    const std::string ext = ".cpp";
+    return i - 1 > ext.size() && line.compare(i - 1 - ext.size(), ext.size(), ext) == 0;
+}
+
+// Whether some syslog line carries text right after the updater's "file:line " prefix.
 bool LoggedWithPrefix(const std::string &text) {
-    std::regex prefixed(R"([A-Za-z0-9_.]+\.cpp:[0-9]+ )" +
-                        std::regex_replace(text, std::regex(R"([\[\]().*+?^$|\\])"), R"(\$&)"));
     for (const auto &line : SyslogLines())
-        if (std::regex_search(line, prefixed))
-            return true;
+        for (size_t pos = line.find(text); pos != std::string::npos; pos = line.find(text, pos + 1))
+            if (PrefixedAt(line, pos))
+                return true;
     return false;
+}
+
+// "%Y/%m/%d %H:%M:%S" and a tab: 'd' stands for a digit.
+bool StartsWithTimeStamp(const std::string &line) {
+    const std::string shape = "dddd/dd/dd dd:dd:dd\t";
+    if (line.size() < shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        bool ok = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                                  : line[i] == shape[i];
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 void MarkInstalledSystem() {
@@ -165,9 +191,8 @@ TEST(updater_program, UpdateLogLinesStartWithTimeAndTab) {
     ASSERT_EQ(RunUpdater(VELS_UPDATER_BIN, {"-h"}), 0);
     auto lines = ReadLines(kUpdateLog);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(
-        lines[0], std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}\tStart of the update\.\.\.)")))
-        << lines[0];
+    EXPECT_TRUE(StartsWithTimeStamp(lines[0])) << lines[0];
+    EXPECT_EQ(lines[0].substr(20), "Start of the update...");
 }
 
 TEST(updater_program, DiskCheckOnAnInstalledSystemIsRefused) {

@@ -18,6 +18,13 @@ typedef struct {
     uint64_t padding;
 } VELS_MTD_INFO;
 
+/* The driver reads the record by its layout. */
+#ifdef __cplusplus
+static_assert(sizeof(VELS_MTD_INFO) == 32, "VELS_MTD_INFO layout");
+#else
+_Static_assert(sizeof(VELS_MTD_INFO) == 32, "VELS_MTD_INFO layout");
+#endif
+
 int VELSInstallFlagSupported(void);
 int VELSBootSemGet(int *semId);
 int VELSBootSemPost(void);

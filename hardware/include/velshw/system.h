@@ -22,6 +22,13 @@ typedef struct {
     VELS_POWER_ON_ENTRY entries[VELS_POWER_SCHEDULE_MAX];
 } VELS_POWER_SCHEDULE;
 
+/* The driver reads the record by its layout. */
+#ifdef __cplusplus
+static_assert(sizeof(VELS_POWER_SCHEDULE) == 308, "VELS_POWER_SCHEDULE layout");
+#else
+_Static_assert(sizeof(VELS_POWER_SCHEDULE) == 308, "VELS_POWER_SCHEDULE layout");
+#endif
+
 int VELSBiosOpen(void);
 int VELSHwVersionGet(char *buffer, int length);
 int VELSHwExternalControl(int command, long long length, const char *data, int type);

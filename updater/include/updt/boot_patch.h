@@ -25,6 +25,12 @@ int VELSBootVerifyPatch(const char *directory);
 int UPDTBootFileRemove(const char *name);
 int UPDTBackupImagesForMigration(void);
 
+/* Bytes of each word UPDTFileCksum stores, with its NUL (a CRC has 10 digits, a size 20). */
+#define UPDT_CKSUM_WORD_SIZE 32
+/* "/usr/bin/cksum path": the checksum and size words into the caller's buffers of
+ * UPDT_CKSUM_WORD_SIZE bytes (empty when the tool printed none); 0, or -1 when it cannot run. */
+int UPDTFileCksum(const char *path, char *checksum, char *size);
+
 VLIBC_END_DECLS
 
 #endif

@@ -10,8 +10,7 @@ VLIBC_BEGIN_DECLS
 /* Error numbers of the comparison. */
 #define UPDT_ERR_NOT_NEWER 10     /* the update's build is not newer than the installed one */
 #define UPDT_ERR_MAJOR_TOO_OLD 13 /* a major version below 2 on either side */
-#define UPDT_ERR_NEED_INTERIM 20  /* the installed system must first take an intermediate version  \
-                                   */
+#define UPDT_ERR_NEED_INTERIM 20  /* the installed system must take an interim version first */
 
 /* 0 when the update may be applied over the installed system, -1 with *pErr set when not.
  * Refusals the user can act on leave "extramsg" in the message file; an accepted update writes

@@ -1,0 +1,93 @@
+// Mounting the boot partitions at "/tmp/bootmnt" (or "/boot/efi") under the boot lock.
+#include <velshw/boot_lock.h>
+#include <vlibc/conf.h>
+#include <vlibc/error.h>
+#include <vlibc/proc.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/mount.h>
+#include <syslog.h>
+
+#include "boot/boot_internal.h"
+#include "paths.h"
+
+namespace {
+
+constexpr size_t kDevicePathSize = 4096;
+
+int MountCtlAt(const char *device, const char *mountPoint, int mount) {
+    char path[kDevicePathSize];
+    snprintf(path, sizeof(path), "%s", device != nullptr ? device : VELSHW_DEV_BOOT2);
+    if (mount == 1) {
+        // A lock this process already holds belongs to its earlier mount: a failure of this
+        // one must not release it.
+        const bool heldBefore = velshw::boot::LockHeld();
+        VELSBootLockWait(); // a lock that cannot be taken does not stop the mount
+        if (VELSBootDeviceMount(path, mountPoint) != 0) {
+            if (!heldBefore)
+                VELSBootLockSignal();
+            return -1;
+        }
+        return 0;
+    }
+    umount(mountPoint); // nothing mounted is not an error here
+    VELSBootLockSignal();
+    return 0;
+}
+
+const char *Partition(int number) {
+    if (VLIBCConfAliVxo())
+        return number == 1 ? VELSHW_DEV_ALI_BOOT1 : VELSHW_DEV_ALI_BOOT2;
+    return number == 1 ? VELSHW_DEV_BOOT1 : VELSHW_DEV_BOOT2;
+}
+
+} // namespace
+
+extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
+    if (device == nullptr || mountPoint == nullptr) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
+        return -1;
+    }
+    if (VLIBCExecl(VELSHW_TOOL_MKDIR, PROC_FORK_STD, "-p", mountPoint,
+                   static_cast<const char *>(nullptr)) != 0) {
+        syslog(LOG_ERR, "%s(%d): failed to mkdir.", __FILE__, __LINE__);
+        VLIBC_ERR_SET(ERR_EXEC_FAILED);
+        return -1;
+    }
+    if (mount(device, mountPoint, "ext2", MS_SILENT, nullptr) == 0)
+        return 0;
+    if (errno == EBUSY) // in use, as when it is mounted already
+        return -1;
+    if (mount(device, mountPoint, "vfat", MS_SILENT, nullptr) == 0)
+        return 0;
+    if (errno == EBUSY)
+        return -1;
+    syslog(LOG_ERR, "%s(%d): failed to mount boot device %s %s (errno:%d)", __FILE__, __LINE__,
+           device, mountPoint, errno);
+    return -1;
+}
+
+extern "C" int VELSBootMountCtl(const char *device, int mount) {
+    return MountCtlAt(device, VELSHW_PATH_BOOT_MOUNT, mount);
+}
+
+extern "C" int VELSBootEfiMountCtl(int mount) {
+    return MountCtlAt(Partition(1), VELSHW_PATH_EFI_MOUNT, mount);
+}
+
+extern "C" int VELSBootPartition2Mount(void) {
+    return VELSBootMountCtl(Partition(2), 1);
+}
+
+extern "C" int VELSBootPartition2Umount(void) {
+    return VELSBootMountCtl(Partition(2), 0);
+}
+
+extern "C" int VELSBootPartition1Mount(void) {
+    return VELSBootMountCtl(Partition(1), 1);
+}
+
+extern "C" int VELSBootPartition1Umount(void) {
+    return VELSBootMountCtl(Partition(1), 0);
+}
