@@ -79,8 +79,8 @@ int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry)
         return -1;
     }
     if (crc != entry.crc || size != entry.size) {
-        VLIBC_LOG_ERR("checksum of %s/%s is %u %lld, expected %u %lld", directory, entry.name,
-                      crc, size, entry.crc, entry.size);
+        VLIBC_LOG_ERR("checksum of %s/%s is %u %lld, expected %u %lld", directory, entry.name, crc,
+                      size, entry.crc, entry.size);
         VLIBC_ERR_SET(ERR_BAD_FORMAT);
         return -1;
     }
@@ -128,8 +128,8 @@ int CheckDir(const char *directory) {
         ++lineNo;
         VLIBC_CKSUM_ENTRY entry;
         // A NUL inside a line would hide the rest of it from the parser.
-        int parsed = one.find('\0') != std::string::npos ? -1
-                                                          : VLIBCCksumParseLine(one.c_str(), &entry);
+        int parsed =
+            one.find('\0') != std::string::npos ? -1 : VLIBCCksumParseLine(one.c_str(), &entry);
         if (parsed == 0)
             continue;
         if (parsed < 0) {

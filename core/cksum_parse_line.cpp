@@ -3,8 +3,8 @@
 // "<crc> <size> <name>" as "cksum -o 3" prints it, or the payload's form with the two sample
 // numbers after the name. Fields are separated by blanks or tabs; numbers are plain decimal
 // digits that must fit their field; the name is a plain file name (no '/', not "." or "..")
-// of at most VLIBC_CKSUM_NAME_MAX bytes. Anything else is refused: a damaged list must never
-// make a check pass by naming other files or no size at all.
+// of at most VLIBC_CKSUM_NAME_MAX bytes without control characters. Anything else is refused: a
+// damaged list must never make a check pass by naming other files or no size at all.
 #include <vlibc/cksum.h>
 #include <vlibc/error.h>
 
@@ -43,6 +43,13 @@ extern "C" int VLIBCCksumParseLine(const char *line, VLIBC_CKSUM_ENTRY *entry) {
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
         rest.remove_suffix(1);
 
+    // Control characters (a line end inside the line, escapes) belong to no field.
+    for (char c : rest)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
+            VLIBC_ERR_SET(ERR_BAD_FORMAT);
+            return -1;
+        }
+
     std::string_view fields[6];
     size_t count = 0;
     for (;;) {
@@ -68,8 +75,7 @@ extern "C" int VLIBCCksumParseLine(const char *line, VLIBC_CKSUM_ENTRY *entry) {
     bool ok = (count == 3 || count == 5) && ParseDecimal(fields[0], &parsed.crc) &&
               ParseDecimal(fields[1], &parsed.size) && !name.empty() &&
               name.size() <= VLIBC_CKSUM_NAME_MAX && name != "." && name != ".." &&
-              name.find('/') == std::string_view::npos &&
-              name.find('\0') == std::string_view::npos;
+              name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
     if (ok && count == 5) {
         parsed.hasSample = 1;
         ok = ParseDecimal(fields[3], &parsed.sampleSum) &&

@@ -31,9 +31,8 @@ int SampleDescriptor(int fd, long long size, long *first, long *second, long *th
         // Evenly spaced indices from 0 to blocks - 1; with blocks > count they never repeat.
         long long index = count == blocks ? i : i * (blocks - 1) / (count - 1);
         off_t offset = static_cast<off_t>(index) * VLIBC_CKSUM_SAMPLE_BLOCK;
-        size_t want = static_cast<size_t>(size - offset < VLIBC_CKSUM_SAMPLE_BLOCK
-                                              ? size - offset
-                                              : VLIBC_CKSUM_SAMPLE_BLOCK);
+        size_t want = static_cast<size_t>(
+            size - offset < VLIBC_CKSUM_SAMPLE_BLOCK ? size - offset : VLIBC_CKSUM_SAMPLE_BLOCK);
         size_t got = 0;
         while (got < want) {
             ssize_t n = pread(fd, block + got, want - got, offset + static_cast<off_t>(got));

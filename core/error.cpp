@@ -19,9 +19,15 @@ extern "C" void VLIBCErrSet(int code, const char *file, int line) {
     g_error.line = line;
 }
 
-extern "C" int VLIBCErrGet(void) { return g_error.code; }
-extern "C" const char *VLIBCErrGetFile(void) { return g_error.file; }
-extern "C" int VLIBCErrGetLine(void) { return g_error.line; }
+extern "C" int VLIBCErrGet(void) {
+    return g_error.code;
+}
+extern "C" const char *VLIBCErrGetFile(void) {
+    return g_error.file;
+}
+extern "C" int VLIBCErrGetLine(void) {
+    return g_error.line;
+}
 
 extern "C" int VLIBCErrorLogSet(const char *path, const char *message) {
     if (path == nullptr || message == nullptr) {

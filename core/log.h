@@ -4,6 +4,7 @@
 
 #include <syslog.h>
 
-#define VLIBC_LOG(prio, fmt, ...) syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define VLIBC_LOG(prio, fmt, ...)                                                                  \
+    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define VLIBC_LOG_ERR(fmt, ...) VLIBC_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
 #define VLIBC_LOG_DEBUG(fmt, ...) VLIBC_LOG(LOG_DEBUG, fmt __VA_OPT__(, ) __VA_ARGS__)

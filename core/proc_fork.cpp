@@ -19,13 +19,14 @@
 namespace {
 
 void KeepOnlyPath() {
+    // A plain string and flag rather than an optional string: GCC 12 with the sanitizers
+    // reports the optional's string as maybe uninitialized.
     const char *path = getenv("PATH");
-    std::optional<std::string> saved;
-    if (path != nullptr)
-        saved.emplace(path);
+    const bool hadPath = path != nullptr;
+    const std::string saved = hadPath ? path : "";
     clearenv();
-    if (saved)
-        setenv("PATH", saved->c_str(), 1);
+    if (hadPath)
+        setenv("PATH", saved.c_str(), 1);
 }
 
 void CloseFrom3() {

@@ -4,5 +4,6 @@
 
 #include <syslog.h>
 
-#define VELSHW_LOG(prio, fmt, ...) syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define VELSHW_LOG(prio, fmt, ...)                                                                 \
+    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define VELSHW_LOG_ERR(fmt, ...) VELSHW_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)

@@ -10,3 +10,11 @@
 #define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
 #define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
 #define VELSHW_TOOL_MKDIR "/bin/mkdir"
+
+// Disk identification and the hardware version.
+#define VELSHW_DEV_SYS_RAID "/dev/md0"
+#define VELSHW_DEV_DIR "/dev"
+#define VELSHW_PATH_HW_VERSION "/proc/sys/kernel/vels_hw_version"
+
+// System status dump.
+#define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"

@@ -5,13 +5,3 @@
 #include <velshw/system.h>
 
 #include "log.h"
-
-int VELSDiskSysDevicePathGet(char * /*szDevPath*/, int /*cbDevPath*/) {
-    VELSHW_LOG_ERR("VELSDiskSysDevicePathGet is not available yet");
-    return -1;
-}
-
-int VELSSysStatusDump(void) {
-    VELSHW_LOG_ERR("VELSSysStatusDump is not available yet");
-    return -1;
-}

@@ -32,3 +32,16 @@
 #define UPDT_PATH_BOOT_CKSUM_TMP "/tmp/checksum.vels.tmp"
 #define UPDT_PATH_CKSUM_RECOVER "/tmp/checksum.vels.recover"
 #define UPDT_PATH_RECOVER_PATCH_DIR "/.vels/patch"
+
+// Payload extraction, the root partition, boot loader and BIOS.
+#define UPDT_TOOL_MOUNT "/bin/mount"
+#define UPDT_TOOL_MV "/bin/mv"
+#define UPDT_TOOL_XZ "/usr/bin/xz"
+#define UPDT_TOOL_INSMOD "/sbin/insmod"
+#define UPDT_TOOL_RMMOD "/sbin/rmmod"
+#define UPDT_PATH_DEV_NULL "/dev/null"
+#define UPDT_PATH_TMP_DIR "/tmp"
+#define UPDT_PATH_BIOS_VERSION "/sys/class/dmi/id/bios_version"
+#define UPDT_PATH_MODULES_DIR "/lib/modules"
+#define UPDT_PATH_DEV_MEM "/dev/mem"
+#define UPDT_PATH_DEV_PHY_ALLOC "/dev/phy_alloc"

@@ -98,9 +98,9 @@ TEST(CksumFile, MatchesTheStandinToolOnTheSameFile) {
         EXPECT_EQ(crc, BitwiseCrc(c.content)) << c.name;
         EXPECT_EQ(size, static_cast<long long>(c.content.size())) << c.name;
 
-        auto r = RunProgram({std::string(VELS_SOURCE_DIR) + "/tests/standins/cksum", "-o", "3",
-                             path},
-                            {{"VELS_STANDIN_LOG", "/dev/null"}});
+        auto r =
+            RunProgram({std::string(VELS_SOURCE_DIR) + "/tests/standins/cksum", "-o", "3", path},
+                       {{"VELS_STANDIN_LOG", "/dev/null"}});
         ASSERT_EQ(r.status, 0) << r.err;
         char line[512];
         snprintf(line, sizeof(line), "%u %lld %s\n", crc, size, path.c_str());
@@ -151,20 +151,22 @@ TEST(CksumParseLine, RefusedForms) {
     const std::string tooLong(VLIBC_CKSUM_NAME_MAX + 1, 'n');
     const std::string longLine = "1 2 " + tooLong;
     const char *cases[] = {
-        "3421780262 9",                  // no name (cksum of standard input)
-        "3421780262 zImage",             // no size
-        "4294967296 9 zImage",           // CRC beyond 32 bits
-        "-1 9 zImage",                   // signs are not digits
-        "12 +9 zImage",                  //
-        "12 9x zImage",                  //
+        "3421780262 9",                   // no name (cksum of standard input)
+        "3421780262 zImage",              // no size
+        "4294967296 9 zImage",            // CRC beyond 32 bits
+        "-1 9 zImage",                    // signs are not digits
+        "12 +9 zImage",                   //
+        "12 9x zImage",                   //
         "12 99999999999999999999 zImage", // size beyond 64 bits
         "12 9 ../../etc/shadow",          // names stay inside the directory
-        "12 9 sub/zImage",               //
-        "12 9 ..",                       //
-        "12 9 zImage 5",                 // one sample number only
-        "12 9 zImage 5 x",               //
-        "12 9 zImage 5 6 7",             // too many fields
-        "12 9 my image",                 // names with blanks are not listed
+        "12 9 sub/zImage",                //
+        "12 9 ..",                        //
+        "12 9 zImage 5",                  // one sample number only
+        "12 9 zImage 5 x",                //
+        "12 9 zImage 5 6 7",              // too many fields
+        "12 9 my image",                  // names with blanks are not listed
+        "12 9 64\n   ",                   // a line end inside the line
+        "12 9 z\x1b[2Jimage",             // control characters
         longLine.c_str(),
     };
     for (const char *line : cases) {
@@ -254,7 +256,8 @@ TEST(CksumCheckDir, EachDamageFails) {
         const char *what;
         void (*damage)(ListedDir &);
     } cases[] = {
-        {"one bit flipped", [](ListedDir &d) {
+        {"one bit flipped",
+         [](ListedDir &d) {
              std::string s = ReadFile(d.dir / "zImage");
              s[100] ^= 0x10;
              WriteFile(d.dir / "zImage", s);

@@ -10,7 +10,16 @@
 #
 # Usage: make_appliance.sh [--no-update] [--updater PATH] [--running-build N]
 #                          [--update-build N] [--unique TEXT] [--update-unique TEXT]
-#                          [--md0-mb N] [--volume-mb N]
+#                          [--md0-mb N] [--volume-mb N] [--boot2-mb N]
+#                          [--payload-mb N] [--xz-args ARGS] [--update-zimage-kb N]
+#                          [--extract-kb N]
+#   --payload-mb      adds a file of N MB (part random, part repeated text, so that it
+#                     compresses about as well as a root file system) to the new root
+#   --xz-args         options of the xz that packs "hda1.tgz" (default "-T1")
+#   --update-zimage-kb  size of the new "zImage" (default 320000 bytes)
+#   --extract-kb      the "extractsize" written into the update's VERSION (default: the
+#                     size of the uncompressed root file system)
+# Checksum lists ("checksum.vels") are written with the appliance's own "cksum -o 3".
 # Every loop device is left attached (the sandbox detaches them when it ends). The devices and
 # paths are listed in /tmp/appliance/devices (NAME=loop device lines) for later checks.
 set -euo pipefail
@@ -31,6 +40,11 @@ unique=vels_x86_demo
 update_unique=
 md0_mb=64
 volume_mb=96
+boot2_mb=16
+payload_mb=0
+xz_args=-T1
+zimage_kb=
+extract_kb=
 while [ $# -gt 0 ]; do
   case $1 in
     --no-update) with_update=0 ;;
@@ -41,6 +55,11 @@ while [ $# -gt 0 ]; do
     --update-unique) update_unique=$2; shift ;;
     --md0-mb) md0_mb=$2; shift ;;
     --volume-mb) volume_mb=$2; shift ;;
+    --boot2-mb) boot2_mb=$2; shift ;;
+    --payload-mb) payload_mb=$2; shift ;;
+    --xz-args) xz_args=$2; shift ;;
+    --update-zimage-kb) zimage_kb=$2; shift ;;
+    --extract-kb) extract_kb=$2; shift ;;
     *) echo "make_appliance: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -86,6 +105,29 @@ standin() {
   install -D -m 0755 "$standins/$1" "$2"
 }
 
+# Writes the checksum list DIR/checksum.vels of the named files of DIR, one "cksum -o 3" line
+# each, as the appliance's build does.
+checksums() {
+  local dir=$1 name
+  shift
+  : >"$dir/checksum.vels"
+  for name in "$@"; do
+    (cd "$dir" && /usr/bin/cksum -o 3 "$name") >>"$dir/checksum.vels"
+  done
+}
+
+# Writes N MB that compress about as well as a root file system: per MB a quarter of fresh
+# random text and three quarters of a repeated one.
+payload() {
+  local file=$1 mb=$2 i
+  head -c 589824 /dev/urandom | base64 -w 0 >"$work/payload.seed"
+  for ((i = 0; i < mb; i++)); do
+    head -c 196608 /dev/urandom | base64 -w 0
+    cat "$work/payload.seed"
+  done >"$file"
+  rm -f "$work/payload.seed"
+}
+
 # --- The running system -------------------------------------------------------------------
 running_version() {
   settings "$1/etc.defaults/VERSION" majorversion 7 minorversion 1 buildphase 0 \
@@ -101,6 +143,8 @@ settings /etc/velsinfo.conf runsystemdr no
 mount -t tmpfs -o mode=0755 vels-kernel /proc/sys/kernel
 echo "VS-DEMO" >/proc/sys/kernel/vels_hw_version
 echo "DEMO0123456" >/proc/sys/kernel/vels_serial
+# The install reference count of the boot lock: written "1" and "0", one byte, never read.
+printf 0 >/proc/sys/kernel/vels_install_flag
 
 # Tools that must not act for real, or that this machine's versions do not cover.
 for tool in /sbin/reboot /sbin/poweroff /sbin/halt; do
@@ -131,8 +175,8 @@ head -c 300000 /dev/urandom >"$boot2/zImage"
 head -c 200000 /dev/urandom | gzip -c >"$boot2/rd.gz"
 head -c 4096 /dev/urandom >"$boot2/vender"
 echo "installed boot loader checksum" >"$boot2/grub_cksum.vels"
-(cd "$boot2" && /usr/local/libexec/cksum.host zImage rd.gz vender grub_cksum.vels >checksum.vels)
-image /dev/velsboot2 16 ext2 "$boot2"
+checksums "$boot2" zImage rd.gz vender grub_cksum.vels
+image /dev/velsboot2 "$boot2_mb" ext2 "$boot2"
 
 image /dev/md2 "$volume_mb" ext4
 mkdir -p /volume1
@@ -149,11 +193,18 @@ settings "$newroot/etc.defaults/VERSION" majorversion 7 minorversion 2 buildphas
   productversion 7.2 buildnumber "$update_build" unique "$update_unique"
 head -c 400000 /dev/urandom >"$newroot/usr/lib/libdemo.so"
 echo "#!/bin/sh" >"$newroot/bin/demo" && chmod 755 "$newroot/bin/demo"
+[ "$payload_mb" = 0 ] || payload "$newroot/usr/lib/payload.bin" "$payload_mb"
 tar -C "$newroot" -cf "$work/hda1.tar" .
-xz -c -T1 "$work/hda1.tar" >"$upd/hda1.tgz"
-extract_kb=$(( ($(stat -c %s "$work/hda1.tar") + 1023) / 1024 ))
+rm -rf "$newroot"
+# shellcheck disable=SC2086 # the options are words
+xz -c $xz_args "$work/hda1.tar" >"$upd/hda1.tgz"
+extract_kb=${extract_kb:-$(( ($(stat -c %s "$work/hda1.tar") + 1023) / 1024 ))}
 
-head -c 320000 /dev/urandom >"$upd/zImage"
+if [ -n "$zimage_kb" ]; then
+  head -c $((zimage_kb * 1024)) /dev/urandom >"$upd/zImage"
+else
+  head -c 320000 /dev/urandom >"$upd/zImage"
+fi
 head -c 210000 /dev/urandom | gzip -c >"$upd/rd.gz"
 head -c 4096 /dev/urandom >"$upd/vender"
 echo "new boot loader checksum" >"$upd/grub_cksum.vels"
@@ -164,9 +215,10 @@ echo "demo package" >"$upd/packages/demo.pkg"
 settings "$upd/VERSION" unique "$update_unique" majorversion 7 minorversion 2 buildphase 0 \
   productversion 7.2 buildnumber "$update_build" extractsize "$extract_kb" \
   packageextractsize 4 indexdbextractsize 0 velshdpackimgextractsize 0
-(cd "$upd" && /usr/local/libexec/cksum.host zImage rd.gz vender grub_cksum.vels \
-  VelsBootLoader.conf hda1.tgz >checksum.vels)
-
 if [ -n "$updater" ]; then
   install -m 0755 "$updater" "$upd/updater"
 fi
+# The update's list covers every file it carries.
+(cd "$upd" && find . -maxdepth 1 -type f ! -name checksum.vels -printf '%P\n' | sort) >"$work/update.files"
+# shellcheck disable=SC2046 # one word per file name
+checksums "$upd" $(cat "$work/update.files")

@@ -25,12 +25,21 @@ static_assert(sizeof(VELS_MTD_INFO) == 32, "VELS_MTD_INFO layout");
 _Static_assert(sizeof(VELS_MTD_INFO) == 32, "VELS_MTD_INFO layout");
 #endif
 
+/* 1: the install reference count "/proc/sys/kernel/vels_install_flag" is kept. */
 int VELSInstallFlagSupported(void);
+/* 1 and the id of the boot-lock semaphore set (created free when missing), else 0. */
 int VELSBootSemGet(int *semId);
 int VELSBootSemPost(void);
+/* Takes the lock (semaphore and reference count): 1 when this process holds it, also when it
+ * held it already; 0 on failure (then not held). */
 int VELSBootLockWait(void);
+/* Releases the lock if this process holds it (else does nothing): 0 when lowering the
+ * reference count failed, else 1. */
 int VELSBootLockSignal(void);
+/* Mounts device at mountPoint as ext2, else vfat: 0 or -1 (EBUSY fails silently). */
 int VELSBootDeviceMount(const char *device, const char *mountPoint);
+/* mount 1: lock and mount at "/tmp/bootmnt" (device NULL: "/dev/velsboot2"), 0 with the lock
+ * held or -1 with it released; other values: unmount and release, always 0. */
 int VELSBootMountCtl(const char *device, int mount);
 int VELSBootEfiMountCtl(int mount);
 int VELSBootPartition2Mount(void);

@@ -16,8 +16,18 @@ int UPDTMountRoot(const char *device);
 int UPDTExtractPackage(const UPDT_PATCH_INFO *package, int decompress);
 /* Removes the payload targets under the volume path; always 0. */
 int UPDTRemovePayload(void);
+
+/* Bytes handled so far by UPDTCopyFile and UPDTVerifyFile together, and the bytes they are to
+ * handle in all; while the total is 0 they write no progress. */
+extern uint64_t gUPDTBytesHandled;
+extern uint64_t gUPDTBytesToHandle;
+
+/* Chunked copy (the destination is created or truncated) and byte-for-byte comparison of two
+ * files of expected bytes, in chunks of bufferSize bytes. 0, or -1 (also when the source ends
+ * before expected bytes). Each chunk writes progress 'P' 60..100 while a total is set. */
 int UPDTCopyFile(const char *source, const char *destination, int64_t expected, int64_t bufferSize);
 int UPDTVerifyFile(const char *first, const char *second, int64_t expected, int64_t bufferSize);
+/* "/bin/mv -f source destination"; 0 or -1. */
 int UPDTMoveFile(const char *source, const char *destination);
 
 VLIBC_END_DECLS

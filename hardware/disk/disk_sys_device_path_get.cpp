@@ -1,0 +1,23 @@
+// VELSDiskSysDevicePathGet: the device of the system partition.
+#include <velshw/disk.h>
+#include <vlibc/conf.h>
+
+#include <cstdio>
+
+#include "log.h"
+#include "paths.h"
+
+extern "C" int VELSDiskSysDevicePathGet(char *szDevPath, int cbDevPath) {
+    if (szDevPath == nullptr || cbDevPath <= 0) {
+        VELSHW_LOG_ERR("out put szDevPath can not be NULL and path length can't be zero");
+        return -1;
+    }
+    size_t size = static_cast<size_t>(cbDevPath);
+    if (VLIBCConfSupportRaid())
+        snprintf(szDevPath, size, "%s", VELSHW_DEV_SYS_RAID);
+    else if (VLIBCConfAliVxo())
+        snprintf(szDevPath, size, "%s/%sa5", VELSHW_DEV_DIR, "sd");
+    else
+        snprintf(szDevPath, size, "%s/%sa1", VELSHW_DEV_DIR, "sd");
+    return 0;
+}

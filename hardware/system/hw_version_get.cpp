@@ -1,0 +1,27 @@
+// VELSHwVersionGet: the unit's hardware version from the kernel, without its "-j" suffix.
+#include <velshw/system.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "paths.h"
+
+extern "C" int VELSHwVersionGet(char *buffer, int length) {
+    if (buffer == nullptr || length <= 0)
+        return -1;
+    int fd = open(VELSHW_PATH_HW_VERSION, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[256] = {};
+    ssize_t n = read(fd, text, sizeof(text) - 1);
+    close(fd);
+    if (n < 0)
+        return -1;
+    text[strcspn(text, "\n")] = '\0';
+    if (char *cut = strstr(text, "-j"))
+        *cut = '\0';
+    snprintf(buffer, static_cast<size_t>(length), "%s", text);
+    return 0;
+}

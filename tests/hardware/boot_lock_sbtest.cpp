@@ -1,0 +1,246 @@
+// The boot lock and the boot-partition mounts, inside the appliance sandbox: real ext2 loop
+// devices as "/dev/velsboot1" and "/dev/velsboot2", the real semaphore (the sandbox has its own
+// IPC namespace) and the install reference count as a FIFO whose bytes the test counts.
+#include "support/files.h"
+#include "support/kernel.h"
+#include "support/loopdev.h"
+#include "support/sandbox.h"
+#include "support/syslog.h"
+
+#include <velshw/boot_lock.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <string>
+#include <sys/ipc.h>
+#include <sys/mount.h>
+#include <sys/sem.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vt = vels::test;
+
+namespace {
+
+constexpr key_t kKey = 0x09335808;
+constexpr const char *kFlag = "/proc/sys/kernel/vels_install_flag";
+bool gFailSetval = false;
+
+} // namespace
+
+// Lets a test make SETVAL fail right after the library created the set; everything else goes
+// to the C library.
+extern "C" int semctl(int id, int num, int cmd, ...) noexcept {
+    using Real = int (*)(int, int, int, ...);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "semctl"));
+    unsigned long arg = 0;
+    if (cmd == SETVAL || cmd == GETALL || cmd == SETALL || cmd == IPC_STAT || cmd == IPC_SET ||
+        cmd == IPC_INFO || cmd == SEM_INFO || cmd == SEM_STAT) {
+        va_list ap;
+        va_start(ap, cmd);
+        arg = va_arg(ap, unsigned long);
+        va_end(ap);
+    }
+    if (cmd == SETVAL && gFailSetval) {
+        errno = ERANGE;
+        return -1;
+    }
+    return real(id, num, cmd, arg);
+}
+
+namespace {
+
+// The semaphore's value, or -1 when the set does not exist.
+int SemValue() {
+    int id = semget(kKey, 1, 0);
+    return id < 0 ? -1 : semctl(id, 0, GETVAL);
+}
+
+// The kernel's reference count stand-in: a FIFO at the flag's path; every "1" written raises the
+// count, every "0" lowers it, anything else is a fault.
+class InstallCount {
+  public:
+    InstallCount() {
+        vt::FabricateProcSysKernel();
+        if (mkfifo(kFlag, 0666) != 0)
+            throw std::system_error(errno, std::generic_category(), kFlag);
+        fd_ = open(kFlag, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), kFlag);
+    }
+    ~InstallCount() { close(fd_); }
+    int Count() {
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fd_, buf, sizeof(buf))) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                count_ += buf[i] == '1' ? 1 : buf[i] == '0' ? -1 : 1000;
+        return count_;
+    }
+
+  private:
+    int fd_ = -1;
+    int count_ = 0;
+};
+
+std::string MakeTree(const std::string &dir, const std::string &marker) {
+    vt::WriteFile(dir + "/marker", marker);
+    return dir;
+}
+
+// Both boot partitions with a marker file each, plus a blank device that mounts as nothing.
+struct BootDevices {
+    vt::TempDir trees;
+    vt::LoopImage one{vt::LoopImageOptions{8, "ext2", "/dev/velsboot1", "",
+                                           MakeTree(trees / "one", "one"), "", false}};
+    vt::LoopImage two{vt::LoopImageOptions{8, "ext2", "/dev/velsboot2", "",
+                                           MakeTree(trees / "two", "two"), "", false}};
+    vt::LoopImage blank{vt::LoopImageOptions{8, "", "/dev/velsblank", "", "", "", false}};
+};
+
+std::string Mounted() {
+    return vt::FileExists("/tmp/bootmnt/marker") ? vt::ReadFile("/tmp/bootmnt/marker") : "";
+}
+
+} // namespace
+
+TEST(BootLock, FirstUseCreatesTheSetFreeAndFindsItAgain) {
+    VELS_REQUIRE_SANDBOX();
+    ASSERT_EQ(SemValue(), -1);
+    EXPECT_EQ(VELSBootSemGet(nullptr), 0);
+    int id = -1, again = -2;
+    ASSERT_EQ(VELSBootSemGet(&id), 1);
+    EXPECT_EQ(SemValue(), 1);
+    ASSERT_EQ(VELSBootSemGet(&again), 1);
+    EXPECT_EQ(again, id);
+    EXPECT_EQ(SemValue(), 1);
+}
+
+TEST(BootLock, FailedSetvalRemovesTheNewSet) {
+    VELS_REQUIRE_SANDBOX();
+    int id = -1;
+    gFailSetval = true;
+    EXPECT_EQ(VELSBootSemGet(&id), 0);
+    gFailSetval = false;
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(SemValue(), -1) << "a set left at 0 would block every later mount";
+    ASSERT_EQ(VELSBootSemGet(&id), 1);
+    EXPECT_EQ(SemValue(), 1);
+}
+
+// The semaphore's value and the reference count after every step of the orders of mounts and
+// unmounts the callers make, also the unpaired ones.
+TEST(BootLock, ValueAndCountAfterEveryOrderOfMountsAndUnmounts) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    InstallCount count;
+    int id;
+    ASSERT_EQ(VELSBootSemGet(&id), 1);
+
+    const std::map<std::string, std::function<int()>> ops = {
+        {"M1", [] { return VELSBootPartition1Mount(); }},
+        {"U1", [] { return VELSBootPartition1Umount(); }},
+        {"M2", [] { return VELSBootPartition2Mount(); }},
+        {"U2", [] { return VELSBootPartition2Umount(); }},
+        {"Mx", [] { return VELSBootMountCtl("/dev/velsblank", 1); }},
+    };
+    struct Step {
+        const char *op;
+        int result;
+        int value; // semaphore
+        int count; // reference count
+        const char *mounted;
+    };
+    const std::vector<std::vector<Step>> orders = {
+        {{"M2", 0, 0, 1, "two"}, {"U2", 0, 1, 0, ""}},
+        {{"U2", 0, 1, 0, ""}},                                              // nothing mounted
+        {{"M1", 0, 0, 1, "one"}, {"U1", 0, 1, 0, ""}, {"U1", 0, 1, 0, ""}}, // double unmount
+        {{"Mx", -1, 1, 0, ""}, {"U2", 0, 1, 0, ""}},                        // failed mount, unmount
+        {{"M2", 0, 0, 1, "two"}, {"M2", -1, 0, 1, "two"}, {"U2", 0, 1, 0, ""}, {"U2", 0, 1, 0, ""}},
+        {{"M2", 0, 0, 1, "two"}, {"Mx", -1, 0, 1, "two"}, {"U2", 0, 1, 0, ""}},
+        {{"M2", 0, 0, 1, "two"}, {"U2", 0, 1, 0, ""}, {"M1", 0, 0, 1, "one"}, {"U1", 0, 1, 0, ""}},
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        std::string done;
+        for (const Step &s : orders[o]) {
+            done += std::string(done.empty() ? "" : " ") + s.op;
+            EXPECT_EQ(ops.at(s.op)(), s.result) << done;
+            EXPECT_EQ(SemValue(), s.value) << done;
+            EXPECT_EQ(count.Count(), s.count) << done;
+            EXPECT_EQ(Mounted(), s.mounted) << done;
+        }
+    }
+    EXPECT_TRUE(vt::SyslogContains("failed to mount boot device /dev/velsblank /tmp/bootmnt"));
+}
+
+TEST(BootLock, WithoutTheCountFileTheMountGoesAheadUnlockedAndTheUnmountPostsNothing) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    vt::FabricateProcSysKernel(); // no install flag
+    EXPECT_EQ(VELSBootPartition2Mount(), 0);
+    EXPECT_EQ(Mounted(), "two");
+    EXPECT_EQ(SemValue(), 1) << "the wait gives the semaphore back";
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+    EXPECT_EQ(SemValue(), 1);
+    EXPECT_EQ(Mounted(), "");
+    EXPECT_TRUE(vt::SyslogContains("failed to open /proc/sys/kernel/vels_install_flag"));
+}
+
+TEST(BootLock, OnlyTheHolderReleasesNotAForkedChild) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    InstallCount count;
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    pid_t child = fork();
+    if (child == 0)
+        _exit(VELSBootLockSignal() == 1 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(SemValue(), 0);
+    EXPECT_EQ(count.Count(), 1);
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+    EXPECT_EQ(SemValue(), 1);
+    EXPECT_EQ(count.Count(), 0);
+}
+
+TEST(BootLock, SecondProcessWaitsUntilTheFirstUnmountsAndItsEndGivesTheLockBack) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    InstallCount count;
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(pipefd[0]);
+        int r = VELSBootPartition1Mount();
+        char c = r == 0 ? 'm' : 'f';
+        (void)!write(pipefd[1], &c, 1);
+        _exit(0); // ends holding the lock: SEM_UNDO gives it back
+    }
+    close(pipefd[1]);
+    struct pollfd p = {pipefd[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 500), 0) << "the second mount must wait for the lock";
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+    ASSERT_EQ(poll(&p, 1, 20000), 1);
+    char c = 0;
+    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    EXPECT_EQ(c, 'm');
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(pipefd[0]);
+    EXPECT_EQ(Mounted(), "one");
+    EXPECT_EQ(SemValue(), 1);
+    EXPECT_EQ(count.Count(), 1) << "the child raised it and never lowered it";
+    umount("/tmp/bootmnt");
+}

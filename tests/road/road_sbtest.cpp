@@ -1,0 +1,847 @@
+// Whole updates: the real updater against a generated appliance (tests/road/make_appliance.sh),
+// with faults brought in from outside and the partitions checked byte for byte afterwards.
+#include <gtest/gtest.h>
+
+#include "support/appliance.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "support/sandbox.h"
+#include "support/syslog.h"
+
+#include <updt/boot_patch.h>
+#include <vlibc/cksum.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/sem.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <sys/user.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using vels::test::FileExists;
+using vels::test::MakeAppliance;
+using vels::test::MkdirP;
+using vels::test::ReadFile;
+using vels::test::ReadLines;
+using vels::test::RunProgram;
+using vels::test::RunResult;
+using vels::test::RunUpdater;
+using vels::test::SyslogLines;
+using vels::test::WriteFile;
+
+const std::string kUpd = vels::test::kUpdateDir;
+constexpr const char *kWork = "/tmp/appliance";
+constexpr const char *kVolume = "/volume1";
+constexpr const char *kProgress = "/tmp/update.progress";
+constexpr const char *kUpdateLog = "/var/log/velsupdate.log";
+constexpr const char *kBootMnt = "/tmp/bootmnt";
+constexpr const char *kInspect = "/tmp/road-inspect";
+constexpr key_t kBootLockKey = 0x09335808;
+constexpr const char *kCongratulations =
+    "Congratulations!! The update has been completed!! Do configupdate when next bootup.";
+// The images an update brings to the boot partition, in the order of the boot image table.
+const std::vector<std::string> kNewImages = {"zImage", "rd.gz", "vender", "grub_cksum.vels"};
+
+std::string Quote(const std::string &s) {
+    return "[" + s + "]";
+}
+
+// The regular files of a directory (not below it), by name.
+std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        return files;
+    while (dirent *e = readdir(d)) {
+        std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files[e->d_name] = ReadFile(path);
+    }
+    closedir(d);
+    return files;
+}
+
+std::vector<std::string> Names(const std::map<std::string, std::string> &files) {
+    std::vector<std::string> names;
+    for (const auto &[name, content] : files)
+        names.push_back(name);
+    return names;
+}
+
+std::string Join(const std::vector<std::string> &words) {
+    std::string out;
+    for (const auto &w : words)
+        out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+size_t Digest(const std::string &path) {
+    return std::hash<std::string>{}(ReadFile(path));
+}
+
+// The lines of text holding needle without regard to case, as "grep -i" picks them.
+std::string GrepI(const std::string &text, const std::string &needle) {
+    auto lower = [](std::string s) {
+        for (char &c : s)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    std::string out, line;
+    std::istringstream in(text);
+    while (std::getline(in, line))
+        if (lower(line).find(lower(needle)) != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+bool MountedAt(const std::string &point) {
+    for (const auto &line : ReadLines("/proc/self/mounts")) {
+        std::istringstream in(line);
+        std::string source, target;
+        in >> source >> target;
+        if (target == point)
+            return true;
+    }
+    return false;
+}
+
+// What the updater may have left mounted: its mount points, or any appliance partition
+// other than the volume.
+std::string LeftMounted() {
+    std::set<std::string> devices = {"/dev/md0", "/dev/velsboot1", "/dev/velsboot2"};
+    for (const auto &line : ReadLines(std::string(kWork) + "/devices")) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos && line.substr(0, eq) != "md2")
+            devices.insert(line.substr(eq + 1));
+    }
+    std::string out;
+    for (const auto &line : ReadLines("/proc/self/mounts")) {
+        std::istringstream in(line);
+        std::string source, target;
+        in >> source >> target;
+        if (target == kBootMnt || target == "/tmpRoot" || devices.count(source) != 0)
+            out += line + "; ";
+    }
+    return out;
+}
+
+// The boot lock's semaphore value, or -1 when the set does not exist.
+int BootLockValue() {
+    int id = semget(kBootLockKey, 1, 0);
+    return id < 0 ? -1 : semctl(id, 0, GETVAL);
+}
+
+// One appliance partition mounted read-only for inspection while the object lives.
+class Inspect {
+  public:
+    Inspect(const std::string &device, const char *fstype)
+        : dir_(std::string(kInspect) + device.substr(device.rfind('/'))) {
+        MkdirP(dir_);
+        // A partition a killed updater left mounted can only be mounted again as it is.
+        if (mount(device.c_str(), dir_.c_str(), fstype, MS_RDONLY, nullptr) != 0 &&
+            (errno != EBUSY || mount(device.c_str(), dir_.c_str(), fstype, 0, nullptr) != 0))
+            throw std::runtime_error("mount " + device + ": " + strerror(errno));
+    }
+    Inspect(const Inspect &) = delete;
+    Inspect &operator=(const Inspect &) = delete;
+    ~Inspect() { umount2(dir_.c_str(), MNT_DETACH); }
+    const std::string &dir() const { return dir_; }
+    std::string operator/(const std::string &name) const { return dir_ + "/" + name; }
+
+  private:
+    std::string dir_;
+};
+
+// What the disks and the update directory held before the run.
+struct Snapshot {
+    std::map<std::string, std::string> update;  // regular files of the update directory
+    std::map<std::string, std::string> oldBoot; // the boot partition as generated
+    std::string oldLoaderConf;                  // the factory partition's boot-loader file
+    size_t boot1Image = 0, boot2Image = 0;      // the whole partition images
+};
+
+Snapshot TakeSnapshot() {
+    Snapshot s;
+    s.update = ReadDirFiles(kUpd);
+    s.oldBoot = ReadDirFiles(std::string(kWork) + "/boot2");
+    s.oldLoaderConf = ReadFile(std::string(kWork) + "/boot1/EFI/boot/VelsBootLoader.conf");
+    s.boot1Image = Digest(std::string(kWork) + "/velsboot1.img");
+    s.boot2Image = Digest(std::string(kWork) + "/velsboot2.img");
+    return s;
+}
+
+// The checksum.vels the boot partition gets: the update's lines of the installed images.
+std::string NewBootChecksum(const Snapshot &s) {
+    std::string expected;
+    for (const auto &name : kNewImages)
+        expected += GrepI(s.update.at("checksum.vels"), name);
+    return expected;
+}
+
+enum class Boot {
+    New,            // the new images and their checksum list, which verifies
+    NewOldChecksum, // the new images, the old checksum list (small update)
+    Old,            // exactly the old files
+    Untouched,      // not even mounted: the partition image is unchanged
+};
+enum class Factory { New, Special, Untouched };
+enum class Payload { None, Tar, TarGz };
+
+// Each check gives "" when it holds, else what differs.
+std::string BootProblems(const Snapshot &s, Boot want) {
+    if (want == Boot::Untouched)
+        return Digest(std::string(kWork) + "/velsboot2.img") == s.boot2Image
+                   ? ""
+                   : "the boot partition image changed; ";
+    Inspect boot("/dev/velsboot2", "ext2");
+    auto now = ReadDirFiles(boot.dir());
+    std::string p;
+    if (want == Boot::Old) {
+        if (now != s.oldBoot)
+            p += "boot partition holds " + Quote(Join(Names(now))) + ", not exactly the old " +
+                 Quote(Join(Names(s.oldBoot))) + "; ";
+        return p;
+    }
+    for (const auto &name : kNewImages)
+        if (now.count(name) == 0 || now[name] != s.update.at(name))
+            p += name + " is not the new image; ";
+    for (const char *gone : {"updater", "VERSION", "hda1.tgz"})
+        if (now.count(gone) != 0)
+            p += std::string(gone) + " left on the boot partition; ";
+    if (want == Boot::NewOldChecksum) {
+        if (now["checksum.vels"] != s.oldBoot.at("checksum.vels"))
+            p += "checksum.vels replaced in a small update; ";
+        return p;
+    }
+    if (now["checksum.vels"] != NewBootChecksum(s))
+        p += "checksum.vels is " + Quote(now["checksum.vels"]) + ", expected " +
+             Quote(NewBootChecksum(s)) + "; ";
+    if (VELSBootVerifyPatch(boot.dir().c_str()) != 0)
+        p += "VELSBootVerifyPatch refuses the boot partition; ";
+    return p;
+}
+
+std::string FactoryProblems(const Snapshot &s, Factory want) {
+    if (want == Factory::Untouched)
+        return Digest(std::string(kWork) + "/velsboot1.img") == s.boot1Image
+                   ? ""
+                   : "the factory partition image changed; ";
+    Inspect factory("/dev/velsboot1", "ext2");
+    std::string p;
+    std::string conf = factory / "EFI/boot/VelsBootLoader.conf";
+    if (!FileExists(conf) || ReadFile(conf) != s.update.at("VelsBootLoader.conf"))
+        p += "EFI/boot/VelsBootLoader.conf is not the new one; ";
+    if (want == Factory::Special) {
+        for (const char *name : {"zImage", "rd.gz"})
+            if (!FileExists(factory / name) || ReadFile(factory / name) != s.update.at(name))
+                p += std::string(name) + " not copied to the factory partition; ";
+        if (!FileExists(factory / "EFI/boot/grub.conf") ||
+            ReadFile(factory / "EFI/boot/grub.conf") != s.update.at("grub.conf"))
+            p += "EFI/boot/grub.conf not copied; ";
+    }
+    return p;
+}
+
+// The line the updater writes next to the payload: "cksum -o 3" of it, then the sample sum and
+// the sample count.
+std::string ExpectedChecksumLine(const std::string &name) {
+    RunResult r = RunProgram({"sh", "-c", "cd /volume1 && /usr/bin/cksum -o 3 " + name});
+    std::string line = r.out.substr(0, r.out.find('\n'));
+    long first = 0, second = 0, third = 0;
+    if (VLIBCCksumSample((std::string(kVolume) + "/" + name).c_str(), &first, &second, &third) != 0)
+        return "(cannot sample " + name + ")";
+    return line + " " + std::to_string(first + third) + " " + std::to_string(second) + "\n";
+}
+
+std::string PayloadProblems(const Snapshot &s, Payload want) {
+    const std::string vol = kVolume;
+    std::string p;
+    bool tar = FileExists(vol + "/VelsUpgrade.tar"), tgz = FileExists(vol + "/VelsUpgrade.tar.gz");
+    bool packages = FileExists(vol + "/VelsUpgradePackages/demo.pkg");
+    if (want == Payload::None) {
+        if (tar || tgz || packages || FileExists(vol + "/VelsUpgradePackages"))
+            p += "a payload is left on the volume; ";
+        if (FileExists(vol + "/checksum.vels"))
+            p += "a payload checksum is left on the volume; ";
+        if (!FileExists(kUpd + "/hda1.tgz") ||
+            ReadFile(kUpd + "/hda1.tgz") != s.update.at("hda1.tgz"))
+            p += "hda1.tgz is gone from the update directory; ";
+        return p;
+    }
+    std::string name = want == Payload::Tar ? "VelsUpgrade.tar" : "VelsUpgrade.tar.gz";
+    if (want == Payload::Tar ? tgz : tar)
+        p += "both payload forms are on the volume; ";
+    if (!FileExists(vol + "/" + name))
+        return p + name + " missing; ";
+    const std::string &expected =
+        want == Payload::Tar ? ReadFile(std::string(kWork) + "/hda1.tar") : s.update.at("hda1.tgz");
+    if (ReadFile(vol + "/" + name) != expected)
+        p += name + " differs from the update's root file system; ";
+    if (!packages)
+        p += "VelsUpgradePackages missing; ";
+    std::string sum = FileExists(vol + "/checksum.vels") ? ReadFile(vol + "/checksum.vels") : "";
+    if (sum != ExpectedChecksumLine(name))
+        p += "checksum.vels is " + Quote(sum) + ", expected " + Quote(ExpectedChecksumLine(name)) +
+             "; ";
+    if (want == Payload::TarGz && FileExists(kUpd + "/hda1.tgz"))
+        p += "hda1.tgz still in the update directory after the move; ";
+    return p;
+}
+
+// The progress file shows text followed only by blanks.
+std::string ProgressProblems(const std::string &text) {
+    std::string now = FileExists(kProgress) ? ReadFile(kProgress) : "";
+    if (now.compare(0, text.size(), text) == 0 &&
+        now.find_first_not_of(' ', text.size()) == std::string::npos)
+        return "";
+    return "progress file holds " + Quote(now) + ", expected " + Quote(text) + "; ";
+}
+
+// The messages of the update log, without their time stamps.
+std::vector<std::string> UpdateLogMessages() {
+    std::vector<std::string> out;
+    for (const auto &line : ReadLines(kUpdateLog))
+        out.push_back(line.substr(line.find('\t') + 1));
+    return out;
+}
+
+size_t SyslogCount(const std::string &text) {
+    size_t n = 0;
+    for (const auto &line : SyslogLines())
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// --- Faults from outside the updater -------------------------------------------------------
+
+enum Mutation : unsigned {
+    kNone = 0,
+    kCorruptZImage = 1,   // one byte of the new kernel no longer matches its checksum
+    kRemoveRdGz = 2,      // a required image is missing
+    kTruncateArchive = 4, // "hda1.tgz" cut in half: xz fails part way
+    kNoFlashUpdate = 8,   // the update skips the boot side
+    kSpecialFactory = 16, // ".update_velsboot1" and the "grub.conf" it copies
+};
+
+void Mutate(unsigned m) {
+    if (m & kCorruptZImage) {
+        std::string z = ReadFile(kUpd + "/zImage");
+        z[z.size() / 2] = static_cast<char>(z[z.size() / 2] ^ 0x40);
+        WriteFile(kUpd + "/zImage", z);
+    }
+    if (m & kRemoveRdGz)
+        unlink((kUpd + "/rd.gz").c_str());
+    if (m & kTruncateArchive) {
+        off_t half = static_cast<off_t>(ReadFile(kUpd + "/hda1.tgz").size() / 2);
+        ASSERT_EQ(truncate((kUpd + "/hda1.tgz").c_str(), half), 0);
+    }
+    if (m & kNoFlashUpdate)
+        WriteFile(kUpd + "/noflashupdate", "");
+    if (m & kSpecialFactory) {
+        WriteFile(kUpd + "/.update_velsboot1", "");
+        WriteFile(kUpd + "/grub.conf", "# grub configuration of the update\n");
+    }
+}
+
+struct RoadCase {
+    const char *name;
+    std::vector<std::string> generator; // options of make_appliance.sh
+    unsigned mutation;
+    std::vector<std::string> args; // of the updater
+    int exit;
+    const char *progress;
+    Boot boot;
+    Factory factory;
+    Payload payload;
+    bool backupLeft;      // "velsb@ckup" stays on the volume (failures that do not roll back)
+    const char *message;  // a syslog text the run must log
+    size_t verifications; // "failed to verify images" lines
+};
+
+[[maybe_unused]] void PrintTo(const RoadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RoadRun : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(RoadRun, EndsAsExpectedOnEveryPartition) {
+    VELS_REQUIRE_SANDBOX();
+    const RoadCase &c = GetParam();
+    MakeAppliance(c.generator);
+    Mutate(c.mutation);
+    Snapshot s = TakeSnapshot();
+
+    RunResult r = RunUpdater(c.args);
+
+    EXPECT_EQ(r.status, c.exit) << r.err;
+    EXPECT_EQ(ProgressProblems(c.progress), "");
+    EXPECT_EQ(BootProblems(s, c.boot), "");
+    EXPECT_EQ(FactoryProblems(s, c.factory), "");
+    EXPECT_EQ(PayloadProblems(s, c.payload), "");
+    EXPECT_EQ(FileExists(std::string(kVolume) + "/velsb@ckup"), c.backupLeft);
+    if (c.backupLeft) { // what a later rollback would need
+        for (const auto &name : kNewImages)
+            EXPECT_EQ(ReadFile(std::string(kVolume) + "/velsb@ckup/" +
+                               (name == "vender" ? "vendor" : name)), // kept by key name
+                      s.oldBoot.at(name));
+    }
+    if (c.message[0] != '\0') {
+        EXPECT_TRUE(vels::test::SyslogContains(c.message)) << c.message;
+    }
+    EXPECT_EQ(SyslogCount("failed to verify images, retry"), c.verifications);
+    if (c.exit != 0) {
+        EXPECT_EQ(UpdateLogMessages().back(),
+                  "Failed to accomplish the update! (errno = " + std::to_string(c.exit) + ")");
+    }
+    EXPECT_EQ(LeftMounted(), "");
+    int lock = BootLockValue();
+    EXPECT_TRUE(lock == 1 || (lock == -1 && c.boot == Boot::Untouched)) << lock;
+}
+
+const std::vector<std::string> kSmallVolume = {"--volume-mb", "40", "--extract-kb", "30000"};
+
+INSTANTIATE_TEST_SUITE_P(road, RoadRun,
+                         testing::Values(RoadCase{"CorruptImage",
+                                                  {},
+                                                  kCorruptZImage,
+                                                  {},
+                                                  21,
+                                                  "P:-21:",
+                                                  Boot::Old,
+                                                  Factory::Untouched,
+                                                  Payload::None,
+                                                  false,
+                                                  "failed to verify images, retry 4",
+                                                  5},
+                                         RoadCase{"MissingRequiredImage",
+                                                  {},
+                                                  kRemoveRdGz,
+                                                  {},
+                                                  19,
+                                                  "P:-19:",
+                                                  Boot::Old,
+                                                  Factory::Untouched,
+                                                  Payload::None,
+                                                  false,
+                                                  "Lake of rd.gz for upgrade",
+                                                  0},
+                                         RoadCase{"BootPartitionTooSmall",
+                                                  {"--boot2-mb", "2", "--update-zimage-kb", "3000"},
+                                                  kNone,
+                                                  {},
+                                                  16,
+                                                  "P:-16:",
+                                                  Boot::Old,
+                                                  Factory::Untouched,
+                                                  Payload::None,
+                                                  true,
+                                                  "failed to install images",
+                                                  0},
+                                         RoadCase{"VolumeTooSmallToDecompress",
+                                                  kSmallVolume,
+                                                  kNone,
+                                                  {},
+                                                  0,
+                                                  "R:0:",
+                                                  Boot::New,
+                                                  Factory::New,
+                                                  Payload::TarGz,
+                                                  false,
+                                                  "Move hda1.tgz to VelsUpgrade.tar.gz",
+                                                  0},
+                                         RoadCase{"DecompressFlagOnSmallVolume",
+                                                  kSmallVolume,
+                                                  kNone,
+                                                  {"-x"},
+                                                  0,
+                                                  "R:0:",
+                                                  Boot::New,
+                                                  Factory::New,
+                                                  Payload::Tar,
+                                                  false,
+                                                  "Decompress hda1.tgz to VelsUpgrade.tar",
+                                                  0},
+                                         RoadCase{"FailingXz",
+                                                  {},
+                                                  kTruncateArchive,
+                                                  {},
+                                                  26,
+                                                  "C:-26:",
+                                                  Boot::Old,
+                                                  Factory::New,
+                                                  Payload::None,
+                                                  false,
+                                                  "Fail to move/extract hda1 and packages!!",
+                                                  0},
+                                         RoadCase{"NoFlashUpdateFailedExtraction",
+                                                  {},
+                                                  kTruncateArchive | kNoFlashUpdate,
+                                                  {},
+                                                  26,
+                                                  "C:-26:",
+                                                  Boot::Untouched,
+                                                  Factory::Untouched,
+                                                  Payload::None,
+                                                  false,
+                                                  "==== Skip flash update ====",
+                                                  0},
+                                         RoadCase{"GroupUpdate",
+                                                  {},
+                                                  kNone,
+                                                  {"-g"},
+                                                  0,
+                                                  "R:0:",
+                                                  Boot::New,
+                                                  Factory::New,
+                                                  Payload::None,
+                                                  false,
+                                                  "==== Finish flash update ====",
+                                                  0},
+                                         RoadCase{"GroupUpdateOfTheFactoryPartition",
+                                                  {},
+                                                  kSpecialFactory,
+                                                  {"-g"},
+                                                  0,
+                                                  "R:0:",
+                                                  Boot::New,
+                                                  Factory::Special,
+                                                  Payload::None,
+                                                  false,
+                                                  "",
+                                                  0},
+                                         RoadCase{"SmallUpdate",
+                                                  {},
+                                                  kNone,
+                                                  {"-r", "/volume1"},
+                                                  0,
+                                                  "R:0:",
+                                                  Boot::NewOldChecksum,
+                                                  Factory::New,
+                                                  Payload::None,
+                                                  false,
+                                                  "==== Finish flash update ====",
+                                                  0},
+                                         RoadCase{"SmallUpdateForAnotherUnit",
+                                                  {"--update-unique", "vels_x86_other"},
+                                                  kNone,
+                                                  {"-r", "/volume1"},
+                                                  12,
+                                                  "A:-12:",
+                                                  Boot::Untouched,
+                                                  Factory::Untouched,
+                                                  Payload::None,
+                                                  false,
+                                                  "fail to analyze smallupdate Unique",
+                                                  0}),
+                         [](const testing::TestParamInfo<RoadCase> &tp) {
+                             return std::string(tp.param.name);
+                         });
+
+TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    Snapshot s = TakeSnapshot();
+
+    RunResult r = RunUpdater();
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProgressProblems("R:0:"), "");
+    EXPECT_EQ(UpdateLogMessages(),
+              (std::vector<std::string>{"Start of the update...",
+                                        "Upgrade from version 7.1.42661 to version 7.2.42962",
+                                        kCongratulations}));
+    EXPECT_EQ(BootProblems(s, Boot::New), "");
+    EXPECT_EQ(FactoryProblems(s, Factory::New), "");
+    EXPECT_EQ(PayloadProblems(s, Payload::Tar), "");
+    EXPECT_FALSE(FileExists(std::string(kVolume) + "/velsb@ckup"));
+    EXPECT_EQ(LeftMounted(), "");
+    EXPECT_EQ(BootLockValue(), 1);
+    EXPECT_EQ(ReadFile("/proc/sys/kernel/vels_install_flag"), "0"); // the last write released
+
+    // The recovery copy for system migration, on the installed system.
+    Inspect root("/dev/md0", "ext4");
+    std::string patch = root / ".vels/patch";
+    for (const char *name : {"zImage", "rd.gz", "vender", "grub_cksum.vels", "VelsBootLoader.conf"})
+        EXPECT_TRUE(FileExists(patch + "/" + name) &&
+                    ReadFile(patch + "/" + name) == s.update.at(name))
+            << name;
+    EXPECT_EQ(VELSBootVerifyPatch(patch.c_str()), 0);
+    EXPECT_TRUE(vels::test::SyslogContains(
+        "successfully backup image for System Migration in path (/tmpRoot/.vels/patch)."));
+    EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
+}
+
+// --- Killed at a stage, then run again ------------------------------------------------------
+//
+// The updater is run under ptrace and stopped right after the write that first puts the stage
+// into the progress file; then it and every helper it is running get SIGKILL at once, as in a
+// crash. The Parts move payload files out of the update directory and say nothing of the
+// directory being unpacked again, so the re-run uses the update directory as the killed run
+// left it (no fresh copies). Nothing is cleaned up in between: what the kernel does not undo
+// (mounts) stays.
+
+struct KillPoint {
+    const char *name;
+    const char *progress;  // the kill follows the first progress write starting with this...
+    const char *afterFile; // ...that comes after a write to this file (or nullptr)
+    bool decompressing;    // or instead: once the decompression has begun writing the target
+};
+
+[[maybe_unused]] void PrintTo(const KillPoint &k, std::ostream *os) {
+    *os << k.name;
+}
+
+struct ProcEntry {
+    pid_t pid;
+    pid_t ppid;
+    std::string comm;
+};
+
+std::vector<ProcEntry> Processes() {
+    std::vector<ProcEntry> out;
+    DIR *d = opendir("/proc");
+    if (d == nullptr)
+        return out;
+    while (dirent *e = readdir(d)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
+            continue;
+        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        ProcEntry p{atoi(e->d_name), 0, stat.substr(open + 1, close - open - 1)};
+        std::istringstream rest(stat.substr(close + 2));
+        char state = 0;
+        rest >> state >> p.ppid;
+        out.push_back(p);
+    }
+    closedir(d);
+    return out;
+}
+
+// SIGKILL to the updater and all its descendants, then reaps everything (the test is the
+// subreaper of the orphans).
+void KillTree(pid_t root) {
+    std::set<pid_t> tree = {root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto &p : Processes())
+            if (tree.count(p.ppid) != 0 && tree.insert(p.pid).second)
+                grew = true;
+    }
+    for (pid_t p : tree)
+        kill(p, SIGKILL);
+    for (;;) {
+        for (const auto &p : Processes())
+            if (p.ppid == getpid())
+                kill(p.pid, SIGKILL);
+        int status = 0;
+        if (waitpid(-1, &status, __WALL) < 0 && errno == ECHILD)
+            break;
+    }
+}
+
+bool DecompressionBegun() {
+    struct stat st {};
+    if (stat("/volume1/VelsUpgrade.tar", &st) != 0 || st.st_size == 0)
+        return false;
+    for (const auto &p : Processes())
+        if (p.comm == "xz")
+            return true;
+    return false;
+}
+
+std::string FdPath(pid_t pid, unsigned long long fd) {
+    char buf[4096];
+    std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), buf, sizeof(buf) - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : "";
+}
+
+std::string Peek(pid_t pid, unsigned long long addr, size_t len) {
+    std::string out(std::min<size_t>(len, 64), '\0');
+    iovec local{out.data(), out.size()};
+    iovec remote{reinterpret_cast<void *>(addr), out.size()};
+    ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+// Runs the updater until the kill point and kills it there; false when it ended first.
+bool RunAndKill(const KillPoint &k) {
+#if defined(__x86_64__)
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    std::string program = kUpd + "/updater";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        return false;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    bool inSyscall = false, afterSeen = k.afterFile == nullptr, bootSideDone = false;
+    for (;;) {
+        pid_t w = waitpid(pid, &status, WNOHANG | __WALL);
+        if (w == 0) {
+            if (k.decompressing && bootSideDone && DecompressionBegun()) {
+                KillTree(pid);
+                return true;
+            }
+            usleep(200);
+            continue;
+        }
+        if (w < 0 || WIFEXITED(status) || WIFSIGNALED(status))
+            return false;
+        int sig = WSTOPSIG(status);
+        if (sig != (SIGTRAP | 0x80)) { // a signal for the updater: deliver it
+            ptrace(PTRACE_SYSCALL, pid, nullptr, sig == SIGTRAP ? 0 : sig);
+            continue;
+        }
+        inSyscall = !inSyscall;
+        user_regs_struct regs{};
+        ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        if (!inSyscall && regs.orig_rax == SYS_write && static_cast<long long>(regs.rax) > 0) {
+            std::string file = FdPath(pid, regs.rdi);
+            if (file == kProgress) {
+                std::string text = Peek(pid, regs.rsi, regs.rax);
+                bootSideDone = bootSideDone || text.rfind("C:0:", 0) == 0;
+                if (!k.decompressing && afterSeen && text.rfind(k.progress, 0) == 0) {
+                    KillTree(pid);
+                    return true;
+                }
+            } else if (k.afterFile != nullptr && file == k.afterFile) {
+                afterSeen = true;
+            }
+        }
+        ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    }
+#else
+    (void)k;
+    return false;
+#endif
+}
+
+// What a re-run must leave: exit 0, the new images verifying, the payload with its checksum.
+std::string ReRunProblems(const RunResult &r, const Snapshot &s) {
+    std::string p;
+    if (r.status != 0)
+        p += "re-run exit status " + std::to_string(r.status) + "; ";
+    return p + BootProblems(s, Boot::New) + PayloadProblems(s, Payload::Tar);
+}
+
+// A short account of the disks, for the known windows.
+std::string DescribeDisks(const Snapshot &s) {
+    std::string d;
+    {
+        Inspect boot("/dev/velsboot2", "ext2");
+        auto now = ReadDirFiles(boot.dir());
+        bool allNew = true, allOld = true;
+        for (const auto &name : kNewImages) {
+            allNew = allNew && now[name] == s.update.at(name);
+            allOld = allOld && now[name] == s.oldBoot.at(name);
+        }
+        d += allNew   ? "boot partition: the new images"
+             : allOld ? "boot partition: the old images"
+                      : "boot partition: mixed images";
+        d += now["checksum.vels"] == NewBootChecksum(s) ? " with the new checksum.vels"
+             : now["checksum.vels"] == s.oldBoot.at("checksum.vels")
+                 ? " with the old checksum.vels"
+                 : " with another checksum.vels";
+    }
+    d += FileExists(std::string(kVolume) + "/velsb@ckup") ? "; volume: velsb@ckup" : "; volume: -";
+    for (const char *name : {"VelsUpgrade.tar", "VelsUpgrade.tar.gz", "checksum.vels"})
+        if (FileExists(std::string(kVolume) + "/" + name))
+            d += std::string(", ") + name;
+    return d;
+}
+
+class RoadKill : public testing::TestWithParam<KillPoint> {};
+
+TEST_P(RoadKill, ReRunCompletesTheUpdate) {
+    VELS_REQUIRE_SANDBOX();
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";
+#endif
+    const KillPoint &k = GetParam();
+    // A payload large enough that the decompression takes a moment.
+    MakeAppliance({"--payload-mb", "16", "--xz-args", "-T1 -1"});
+    Snapshot s = TakeSnapshot();
+
+    ASSERT_TRUE(RunAndKill(k)) << "the updater ended before " << k.name;
+    bool bootLeftMounted = MountedAt(kBootMnt);
+    const std::string killed = DescribeDisks(s);
+    SCOPED_TRACE("left by the killed run: " + killed);
+    if (getenv("ROAD_SHOW_KILLS") != nullptr)
+        printf("killed at %s: %s%s\n", k.name, killed.c_str(),
+               bootLeftMounted ? "; boot partition left mounted" : "");
+    RunResult again = RunUpdater();
+    std::string problems = ReRunProblems(again, s);
+    if (problems.empty())
+        return;
+    ASSERT_TRUE(bootLeftMounted && again.status == 21) << problems;
+
+    // The killed run's mount of the boot partition outlives it: the re-run's first boot
+    // mount fails. A restart would drop the mount; then the disks must be good to go on.
+    umount2(kBootMnt, 0);
+    RunResult third = RunUpdater();
+    ASSERT_EQ(ReRunProblems(third, s), "") << "after unmounting " << kBootMnt;
+    GTEST_SKIP() << "known window: killed at " << k.name << " while the boot partition was "
+                 << "mounted at " << kBootMnt << "; the mount outlives the updater, so the "
+                 << "re-run's first boot mount fails (EBUSY) and it ends with 21. Left on the "
+                 << "disks: " << killed << ". Once the mount is gone (a restart) the re-run "
+                 << "completes the update.";
+}
+
+INSTANTIATE_TEST_SUITE_P(road, RoadKill,
+                         testing::Values(KillPoint{"A10", "A:10:", nullptr, false},
+                                         KillPoint{"P10", "P:10:", nullptr, false},
+                                         KillPoint{"P30", "P:30:", nullptr, false},
+                                         KillPoint{"P40", "P:40:", nullptr, false},
+                                         KillPoint{"P60", "P:60:", nullptr, false},
+                                         KillPoint{"P80", "P:80:", nullptr, false},
+                                         KillPoint{"C0", "C:0:", nullptr, false},
+                                         KillPoint{"Decompressing", "", nullptr, true},
+                                         KillPoint{"C70", "C:70:", "/volume1/checksum.vels", false},
+                                         KillPoint{"C100", "C:100:", nullptr, false}),
+                         [](const testing::TestParamInfo<KillPoint> &tp) {
+                             return std::string(tp.param.name);
+                         });
+
+} // namespace

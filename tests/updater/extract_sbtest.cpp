@@ -1,0 +1,376 @@
+// The root-file-system and package payloads moved or decompressed onto a real volume, their
+// checksum line, their removal, the root partition's mount and the chunked copy and comparison,
+// inside the appliance sandbox.
+#include "support/files.h"
+#include "support/loopdev.h"
+#include "support/run.h"
+#include "support/sandbox.h"
+#include "support/standins.h"
+#include "support/syslog.h"
+
+#include <updt/extract.h>
+#include <updt/info.h>
+#include <updt/updater.h>
+#include <vlibc/cksum.h>
+#include <vlibc/fs.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/mount.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vt = vels::test;
+
+namespace {
+
+constexpr const char *kUpdateDir = "/tmp/upd";
+constexpr const char *kVolume = "/volume1";
+constexpr const char *kProgress = "/tmp/update.progress";
+constexpr const char *kArchive = "/tmp/upd/hda1.tgz";
+constexpr const char *kArchiveCopy = "/tmp/hda1.tgz.orig";
+constexpr const char *kTar = "/volume1/VelsUpgrade.tar";
+constexpr const char *kTgz = "/volume1/VelsUpgrade.tar.gz";
+constexpr const char *kChecksum = "/volume1/checksum.vels";
+constexpr size_t kRootBytes = 600 * 1024;
+
+std::string Noise(size_t n, uint32_t seed) {
+    std::string s(n, '\0');
+    for (char &c : s) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return s;
+}
+
+void Shell(const std::string &line) {
+    vt::RunResult r = vt::RunProgram({"/bin/sh", "-c", line});
+    ASSERT_EQ(r.status, 0) << line << ": " << r.err;
+}
+
+uint64_t FreeKB(const char *path) {
+    struct statfs fs;
+    if (statfs(path, &fs) != 0)
+        return 0;
+    return static_cast<uint64_t>(fs.f_bsize) * fs.f_bavail / 1024;
+}
+
+std::string Progress() {
+    return vt::FileExists(kProgress) ? vt::ReadFile(kProgress) : "";
+}
+
+// The payload's checksum line must be what the boot check accepts: the tool's CRC and size of
+// the file, its name, and its sampled checksum.
+void ExpectChecksumLine(const std::string &path, const std::string &name) {
+    std::vector<std::string> lines = vt::ReadLines(kChecksum);
+    ASSERT_EQ(lines.size(), 1u);
+    VLIBC_CKSUM_ENTRY e{};
+    ASSERT_EQ(VLIBCCksumParseLine(lines[0].c_str(), &e), 1) << lines[0];
+    EXPECT_EQ(std::string(e.name), name);
+    uint32_t crc = 0;
+    long long size = 0;
+    ASSERT_EQ(VLIBCCksumFile(path.c_str(), &crc, &size), 0);
+    EXPECT_EQ(e.crc, crc);
+    EXPECT_EQ(e.size, size);
+    long first = 0, second = 0, third = 0;
+    ASSERT_EQ(VLIBCCksumSample(path.c_str(), &first, &second, &third), 0);
+    ASSERT_EQ(e.hasSample, 1);
+    EXPECT_EQ(e.sampleSum, first + third);
+    EXPECT_EQ(e.sampleCount, second);
+    EXPECT_EQ(VLIBCCksumCheckDir(kVolume), 0);
+}
+
+class Extract : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELS_REQUIRE_SANDBOX();
+        volume_ = std::make_unique<vt::LoopImage>("", 32, "ext4", kVolume);
+        vt::MkdirP(kUpdateDir);
+        snprintf(gUPDTUpdateDir, sizeof(gUPDTUpdateDir), "%s", kUpdateDir);
+        snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", kVolume);
+        vt::InstallStandin("cksum", "/usr/bin/cksum");
+        vt::WriteFile("/tmp/rootfs/etc/data", Noise(kRootBytes, 7));
+        Shell("tar -C /tmp/rootfs -cf /tmp/root.tar . && xz -T1 -0 -c /tmp/root.tar > " +
+              std::string(kArchiveCopy));
+        tar_ = vt::ReadFile("/tmp/root.tar");
+        tgz_ = vt::ReadFile(kArchiveCopy);
+        PlaceArchive();
+    }
+
+    void PlaceArchive() { vt::WriteFile(kArchive, tgz_); }
+
+    // The real xz moved aside and the stand-in put in its place, in the given mode.
+    static void SlowOrFailingXz(const std::string &mode) {
+        ASSERT_EQ(rename("/usr/bin/xz", "/usr/bin/xz.real"), 0);
+        vt::InstallStandin("xz", "/usr/bin/xz");
+        vt::WriteFile("/tmp/standin-xz.mode", mode);
+    }
+
+    std::unique_ptr<vt::LoopImage> volume_;
+    std::string tar_;
+    std::string tgz_;
+};
+
+TEST_F(Extract, ModeFollowsTheVolumeSpace) {
+    struct Case {
+        const char *what;
+        bool zeroSizes;
+        int64_t overFree; // the record's total minus what the volume can hold beside the reserve
+        int decompress;
+        bool expectTar;
+        std::string log;
+    };
+    const uint64_t freeKB = FreeKB(kVolume);
+    ASSERT_GT(freeKB, 20000u);
+    const std::vector<Case> cases = {
+        {"exactly room for all plus 10240 KB", false, 0, 0, true, ""},
+        {"1 KB less", false, 1, 0, false,
+         "Require " + std::to_string(freeKB + 1) + " KB > free space " + std::to_string(freeKB) +
+             " KB"},
+        {"record without sizes", true, 0, 0, false, "Bad parameters 0"},
+        {"asked to decompress on a full volume", false, 1000000, 1, true, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        unlink(kChecksum);
+        PlaceArchive();
+        sync(); // blocks freed by the removal are counted once the journal has them
+        UPDT_PATCH_INFO pkg{};
+        if (!c.zeroSizes) {
+            // Split over the four sizes: the check adds them all up.
+            uint64_t total = FreeKB(kVolume) - 10240 + c.overFree;
+            pkg.packageextractsize = 100;
+            pkg.indexdbextractsize = 20;
+            pkg.velshdpackimgextractsize = 3;
+            pkg.extractsize = total - 123;
+        }
+        ASSERT_EQ(UPDTExtractPackage(&pkg, c.decompress), 0);
+        if (c.expectTar) {
+            EXPECT_EQ(vt::ReadFile(kTar), tar_);
+            EXPECT_FALSE(vt::FileExists(kTgz));
+            EXPECT_TRUE(vt::FileExists(kArchive));
+            ExpectChecksumLine(kTar, "VelsUpgrade.tar");
+        } else {
+            EXPECT_EQ(vt::ReadFile(kTgz), tgz_);
+            EXPECT_FALSE(vt::FileExists(kTar));
+            EXPECT_FALSE(vt::FileExists(kArchive));
+            ExpectChecksumLine(kTgz, "VelsUpgrade.tar.gz");
+        }
+        if (!c.log.empty()) {
+            EXPECT_TRUE(vt::SyslogContains(c.log)) << c.log;
+        }
+        EXPECT_EQ(Progress().rfind("C:70:", 0), 0u) << Progress();
+    }
+}
+
+// While xz runs, progress 'C' follows the size of the growing target against the record's
+// root-file-system size; a record without that size keeps it at 0.
+TEST_F(Extract, DecompressionProgressFromTheGrowingTarget) {
+    SlowOrFailingXz("halves");
+    const size_t half = tar_.size() / 2;
+    vt::WriteFile("/tmp/standin-xz.half", std::to_string(half));
+    const uint64_t rootKB = tar_.size() / 1024;
+    struct Case {
+        uint64_t rootKB;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {rootKB, static_cast<int>(static_cast<double>(half / 1024 * 100 / rootKB) * 0.7)},
+        {0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rootKB);
+        UPDTRemovePayload();
+        unlink("/tmp/standin-xz.progress");
+        UPDT_PATCH_INFO pkg{};
+        pkg.extractsize = c.rootKB;
+        ASSERT_EQ(UPDTExtractPackage(&pkg, 1), 0);
+        EXPECT_EQ(vt::ReadFile(kTar), tar_);
+        std::string seen = vt::ReadFile("/tmp/standin-xz.progress");
+        EXPECT_EQ(seen.rfind("C:" + std::to_string(c.expected) + ":", 0), 0u) << seen;
+        EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);
+    }
+}
+
+// A decompression that fails, also one whose child is killed, removes every payload target.
+TEST_F(Extract, FailedDecompressionRemovesThePayload) {
+    SlowOrFailingXz("fail");
+    for (const char *mode : {"fail", "kill-parent"}) {
+        SCOPED_TRACE(mode);
+        vt::WriteFile("/tmp/standin-xz.mode", mode);
+        vt::WriteFile("/volume1/VelsUpgradePackages/old", "x");
+        vt::WriteFile("/volume1/VelsUpgradeIndexdb.txz", "x");
+        UPDT_PATCH_INFO pkg{};
+        pkg.extractsize = 1000;
+        EXPECT_EQ(UPDTExtractPackage(&pkg, 1), -1);
+        EXPECT_FALSE(vt::FileExists(kTar));
+        EXPECT_FALSE(vt::FileExists("/volume1/VelsUpgradePackages"));
+        EXPECT_FALSE(vt::FileExists("/volume1/VelsUpgradeIndexdb.txz"));
+        EXPECT_FALSE(vt::FileExists(kChecksum));
+    }
+}
+
+// A checksum tool that fails leaves no usable checksum line: the payload is not kept.
+TEST_F(Extract, FailedChecksumToolFailsThePayload) {
+    vt::InstallStandin("exitfile", "/usr/bin/cksum");
+    vt::WriteFile("/tmp/standin-cksum.status", "1");
+    UPDT_PATCH_INFO pkg{};
+    EXPECT_EQ(UPDTExtractPackage(&pkg, 0), -1);
+    EXPECT_FALSE(vt::FileExists(kTgz));
+    EXPECT_FALSE(vt::FileExists(kChecksum));
+    EXPECT_TRUE(vt::SyslogContains("Failed to write checksum of /volume1/VelsUpgrade.tar.gz under "
+                                   "/volume1"));
+    char cwd[256];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    EXPECT_STRNE(cwd, kVolume);
+}
+
+TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
+    unlink(kArchive);
+    vt::WriteFile("/tmp/upd/packages/a.spk", "pkg");
+    vt::WriteFile("/tmp/upd/indexdb.txz", "idx");
+    vt::WriteFile("/tmp/upd/velshdpack_img.txz", "img");
+    vt::WriteFile("/tmp/upd/sas_fw_upgrade_tool/new", "new");
+    vt::WriteFile("/volume1/sas_fw_upgrade_tool/old", "old");
+    UPDT_PATCH_INFO pkg{};
+    ASSERT_EQ(UPDTExtractPackage(&pkg, 0), 0);
+    EXPECT_EQ(vt::ReadFile("/volume1/VelsUpgradePackages/a.spk"), "pkg");
+    EXPECT_EQ(vt::ReadFile("/volume1/VelsUpgradeIndexdb.txz"), "idx");
+    EXPECT_EQ(vt::ReadFile("/volume1/VelsUpgradeVelshdpackImg.txz"), "img");
+    EXPECT_EQ(vt::ReadFile("/volume1/sas_fw_upgrade_tool/new"), "new");
+    EXPECT_FALSE(vt::FileExists("/volume1/sas_fw_upgrade_tool/old"));
+    for (const char *gone :
+         {"packages", "indexdb.txz", "velshdpack_img.txz", "sas_fw_upgrade_tool"})
+        EXPECT_FALSE(vt::FileExists(std::string(kUpdateDir) + "/" + gone)) << gone;
+    EXPECT_FALSE(vt::FileExists(kTar));
+    EXPECT_FALSE(vt::FileExists(kTgz));
+    EXPECT_FALSE(vt::FileExists(kChecksum));
+    EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);
+}
+
+TEST_F(Extract, RemovePayloadTakesOnlyTheTargets) {
+    const std::vector<std::string> targets = {
+        "VelsUpgrade.tar",        "VelsUpgrade.tar.gz",           "VelsUpgradePackages/a/b",
+        "VelsUpgradeIndexdb.txz", "VelsUpgradeVelshdpackImg.txz", "sas_fw_upgrade_tool/x"};
+    for (const std::string &t : targets)
+        vt::WriteFile(std::string(kVolume) + "/" + t, "x");
+    vt::WriteFile("/volume1/keep.txt", "keep");
+    EXPECT_EQ(UPDTRemovePayload(), 0);
+    for (const char *t :
+         {"VelsUpgrade.tar", "VelsUpgrade.tar.gz", "VelsUpgradePackages", "VelsUpgradeIndexdb.txz",
+          "VelsUpgradeVelshdpackImg.txz", "sas_fw_upgrade_tool"})
+        EXPECT_FALSE(vt::FileExists(std::string(kVolume) + "/" + t)) << t;
+    EXPECT_EQ(vt::ReadFile("/volume1/keep.txt"), "keep");
+    EXPECT_EQ(UPDTRemovePayload(), 0);
+}
+
+TEST(MountRoot, MountsOnceAndReportsTheMountStatus) {
+    VELS_REQUIRE_SANDBOX();
+    vt::LoopImage md0("/dev/md0", 16, "ext4");
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    EXPECT_TRUE(vt::SyslogContains("already mounted. dev=/dev/md0, path=/tmpRoot"));
+    int mounts = 0;
+    for (const std::string &line : vt::ReadLines("/proc/mounts"))
+        mounts += line.find(" /tmpRoot ") != std::string::npos;
+    EXPECT_EQ(mounts, 1);
+    umount2("/tmpRoot", MNT_DETACH);
+    int status = UPDTMountRoot("/dev/missing");
+    EXPECT_GT(status, 0);
+    EXPECT_TRUE(vt::SyslogContains("mount root partition failed. devPath=/dev/missing, "
+                                   "path=/tmpRoot"));
+}
+
+TEST(MoveFile, MovesOrFails) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteFile("/tmp/a", "a");
+    EXPECT_EQ(UPDTMoveFile("/tmp/a", "/tmp/b"), 0);
+    EXPECT_EQ(vt::ReadFile("/tmp/b"), "a");
+    EXPECT_FALSE(vt::FileExists("/tmp/a"));
+    EXPECT_EQ(UPDTMoveFile("/tmp/a", "/tmp/c"), -1);
+    EXPECT_TRUE(vt::SyslogContains("mv /tmp/a /tmp/c failed"));
+    EXPECT_EQ(UPDTMoveFile(nullptr, "/tmp/c"), -1);
+}
+
+TEST(CopyFile, CopiesWholeFilesOnly) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *what;
+        const char *before; // destination before the copy, nullptr for none
+        int64_t expected;
+        int result;
+    };
+    const std::string source = "abcdefgh";
+    const std::vector<Case> cases = {
+        {"longer destination is truncated", "XXXXXXXXXXXXXXXXXXXX", 8, 0},
+        {"missing destination is created", nullptr, 8, 0},
+        {"source shorter than expected", nullptr, 12, -1},
+        {"no expected size", nullptr, 0, -1},
+    };
+    vt::WriteFile("/tmp/src", source);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("/tmp/dst");
+        if (c.before != nullptr)
+            vt::WriteFile("/tmp/dst", c.before);
+        EXPECT_EQ(UPDTCopyFile("/tmp/src", "/tmp/dst", c.expected, 3), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(vt::ReadFile("/tmp/dst"), source);
+        }
+    }
+    EXPECT_TRUE(vt::SyslogContains("updater.c:"));
+    EXPECT_TRUE(vt::SyslogContains("(UPDTCopyFile) read file [/tmp/src] only 8 bytes, 12 bytes "
+                                   "needed"));
+    EXPECT_EQ(UPDTCopyFile(nullptr, "/tmp/dst", 8, 3), -1);
+    EXPECT_EQ(UPDTCopyFile("/tmp/missing", "/tmp/dst", 8, 3), -1);
+    EXPECT_TRUE(vt::SyslogContains("(UPDTCopyFile) open [/tmp/missing] error: (2)"));
+}
+
+TEST(VerifyFile, ComparesByteForByteOverTheExpectedSize) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *what;
+        const char *first;
+        const char *second;
+        int64_t expected;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"equal", "abcdefgh", "abcdefgh", 8, 0},
+        {"differ in the second chunk", "abcdefgh", "abcdXfgh", 8, -1},
+        {"first shorter than expected", "abcdef", "abcdef", 8, -1},
+        {"second shorter", "abcdefgh", "abcde", 8, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        vt::WriteFile("/tmp/one", c.first);
+        vt::WriteFile("/tmp/two", c.second);
+        EXPECT_EQ(UPDTVerifyFile("/tmp/one", "/tmp/two", c.expected, 3), c.result);
+    }
+    EXPECT_TRUE(vt::SyslogContains("(UPDTVerifyFile) compare file [/tmp/one] vs [/tmp/two] error "
+                                   "at offset 0x3"));
+}
+
+TEST(CopyFile, ProgressOnlyAgainstAKnownTotal) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteFile("/tmp/src", "abcdefgh");
+    unlink(kProgress);
+    gUPDTBytesHandled = 0;
+    gUPDTBytesToHandle = 0;
+    ASSERT_EQ(UPDTCopyFile("/tmp/src", "/tmp/dst", 8, 4), 0);
+    EXPECT_FALSE(vt::FileExists(kProgress));
+    gUPDTBytesHandled = 0;
+    gUPDTBytesToHandle = 16;
+    ASSERT_EQ(UPDTCopyFile("/tmp/src", "/tmp/dst", 8, 4), 0);
+    EXPECT_EQ(Progress().rfind("P:80:", 0), 0u) << Progress();
+    ASSERT_EQ(UPDTVerifyFile("/tmp/src", "/tmp/dst", 8, 4), 0);
+    EXPECT_EQ(Progress().rfind("P:100:", 0), 0u) << Progress();
+}
+
+} // namespace

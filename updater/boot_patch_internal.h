@@ -1,0 +1,19 @@
+// Shared helpers of the boot-partition patch.
+#pragma once
+
+#include <string>
+
+namespace updt::boot {
+
+// Removes path and creates it afresh for writing, never through a link someone left there;
+// the descriptor, or -1 (errno set).
+int CreateWorkFile(const char *path);
+
+// Appends to fd what "/bin/grep -i key list" prints, as "grep ... >> file" does, without a
+// shell: 0 when grep exited 0 and everything was written, else the raw wait status (or -1).
+int AppendGrep(const char *key, const char *list, int fd);
+
+// "dir/name".
+std::string Join(const char *dir, const char *name);
+
+} // namespace updt::boot

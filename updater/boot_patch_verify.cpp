@@ -1,0 +1,78 @@
+// VELSBootVerifyPatch, UPDTBootFileRemove, UPDTFileCksum.
+#include <updt/boot_patch.h>
+#include <velshw/boot_lock.h>
+#include <vlibc/cksum.h>
+#include <vlibc/proc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <syslog.h>
+#include <unistd.h>
+
+#include "log.h"
+#include "paths.h"
+
+extern "C" int VELSBootVerifyPatch(const char *directory) {
+    if (VLIBCCksumCheckDir(directory) != 0) {
+        syslog(LOG_ERR, "%s(%d): fail to copy checksum file.", "VELSBootVerifyPatch", __LINE__);
+        return -1;
+    }
+    return 0;
+}
+
+extern "C" int UPDTBootFileRemove(const char *name) {
+    if (name == nullptr)
+        return -1;
+    if (VELSBootPartition2Mount() != 0) {
+        UPDT_LOG_ERR("Failed to mount boot partition");
+        return -1;
+    }
+    int result = 0;
+    char path[4096];
+    snprintf(path, sizeof(path), "%s/%s", UPDT_PATH_BOOTMNT, name);
+    if (access(path, F_OK) == 0) {
+        int rc =
+            VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-f", path, static_cast<const char *>(nullptr));
+        if (rc != 0) {
+            // The raw wait status, as the shell's caller would see it.
+            result = rc > 0 ? rc << 8 : rc;
+            UPDT_LOG_ERR("Failed to remove file:%s, Err[%d]", path, result);
+        }
+    }
+    VELSBootPartition2Umount();
+    return result;
+}
+
+extern "C" int UPDTFileCksum(const char *path, char *checksum, char *size) {
+    if (path == nullptr || checksum == nullptr || size == nullptr)
+        return -1;
+    checksum[0] = '\0';
+    size[0] = '\0';
+    // The command line the tool is known by is limited to 256 bytes; a longer path is refused
+    // rather than cut into another file's name.
+    char command[256];
+    if (snprintf(command, sizeof(command), "%s %s", UPDT_TOOL_CKSUM, path) >=
+        static_cast<int>(sizeof(command))) {
+        syslog(LOG_ERR, "Fail to get checksum of %s\n", path);
+        return -1;
+    }
+    FILE *out = VLIBCProcPopenl(UPDT_TOOL_CKSUM, "r", path, static_cast<const char *>(nullptr));
+    if (out == nullptr) {
+        syslog(LOG_ERR, "Fail to get checksum of %s\n", path);
+        return -1;
+    }
+    if (fscanf(out, "%31s", checksum) != 1) {
+        checksum[0] = '\0';
+        UPDT_LOG_ERR("Fail to get checksum, err=%m");
+    }
+    if (fscanf(out, "%31s", size) != 1) {
+        size[0] = '\0';
+        UPDT_LOG_ERR("Fail to get file size, err=%m");
+    }
+    static_assert(UPDT_CKSUM_WORD_SIZE == 32, "the scan widths above hold one byte less");
+    char drain[256];
+    while (fread(drain, 1, sizeof(drain), out) > 0) {
+    }
+    VLIBCProcPclose(out);
+    return 0;
+}

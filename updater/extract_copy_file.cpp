@@ -1,0 +1,160 @@
+// UPDTCopyFile and UPDTVerifyFile: the chunked copy and the byte-for-byte comparison of two
+// files, with their share of progress 'P' (60..100).
+#include <updt/extract.h>
+#include <updt/progress.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <syslog.h>
+#include <unistd.h>
+
+// The messages of these two name their origin themselves: "updater.c", the line, the operation.
+#define COPY_LOG(op, fmt, ...)                                                                     \
+    syslog(LOG_ERR, "%s:%d(%s) " fmt, "updater.c", __LINE__, (op), __VA_ARGS__)
+
+uint64_t gUPDTBytesHandled = 0;
+uint64_t gUPDTBytesToHandle = 0;
+
+namespace {
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+using Buffer = std::unique_ptr<unsigned char, FreeDeleter>;
+
+bool OpenOk(const char *op, const char *path, const Fd &fd) {
+    if (fd.get() >= 0)
+        return true;
+    int e = errno;
+    COPY_LOG(op, "open [%s] error: (%d) %s.", path, e, strerror(e));
+    return false;
+}
+
+Buffer Allocate(const char *op, int64_t size) {
+    Buffer b(static_cast<unsigned char *>(malloc(static_cast<size_t>(size))));
+    if (!b) {
+        int e = errno;
+        COPY_LOG(op, "malloc [%zd] fail: (%d) %s.", static_cast<ssize_t>(size), e, strerror(e));
+    }
+    return b;
+}
+
+void AddProgress(size_t count) {
+    gUPDTBytesHandled += count;
+    // Nothing to scale by before someone sets the total.
+    if (gUPDTBytesToHandle > 0)
+        UPDTSetProgress('P', static_cast<int>(60 + (gUPDTBytesHandled * 40) / gUPDTBytesToHandle));
+}
+
+// A copy or comparison that ended before the expected size did not handle the file it was
+// asked to.
+int CheckTotal(const char *op, const char *path, int64_t total, int64_t expected) {
+    if (total == expected)
+        return 0;
+    int e = errno;
+    COPY_LOG(op, "read file [%s] only %ld bytes, %ld bytes needed: (%d) %s.", path,
+             static_cast<long>(total), static_cast<long>(expected), e, strerror(e));
+    return -1;
+}
+
+} // namespace
+
+extern "C" int UPDTCopyFile(const char *source, const char *destination, int64_t expected,
+                            int64_t bufferSize) {
+    static const char *const op = "UPDTCopyFile";
+    if (source == nullptr || destination == nullptr || expected == 0 || bufferSize == 0)
+        return -1;
+    Fd in(open(source, O_RDONLY | O_CLOEXEC));
+    if (!OpenOk(op, source, in))
+        return -1;
+    Fd out(open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!OpenOk(op, destination, out))
+        return -1;
+    Buffer buf = Allocate(op, bufferSize);
+    if (!buf)
+        return -1;
+    int64_t total = 0;
+    for (;;) {
+        errno = 0;
+        ssize_t n = read(in.get(), buf.get(), static_cast<size_t>(bufferSize));
+        if (n == 0 && errno == 0)
+            break;
+        if (n < 0 || errno != 0) {
+            int e = errno;
+            COPY_LOG(op, "read file [%s] error: (%d) %s.", source, e, strerror(e));
+            return -1;
+        }
+        ssize_t w = write(out.get(), buf.get(), static_cast<size_t>(n));
+        if (w != n) {
+            int e = errno;
+            COPY_LOG(op, "write file [%s] error: (%d) %s.", destination, e, strerror(e));
+            return -1;
+        }
+        total += n;
+        AddProgress(static_cast<size_t>(n));
+    }
+    return CheckTotal(op, source, total, expected);
+}
+
+extern "C" int UPDTVerifyFile(const char *first, const char *second, int64_t expected,
+                              int64_t bufferSize) {
+    static const char *const op = "UPDTVerifyFile";
+    if (first == nullptr || second == nullptr || expected == 0 || bufferSize == 0)
+        return -1;
+    Fd a(open(first, O_RDONLY | O_CLOEXEC));
+    if (!OpenOk(op, first, a))
+        return -1;
+    Fd b(open(second, O_RDONLY | O_CLOEXEC));
+    if (!OpenOk(op, second, b))
+        return -1;
+    Buffer bufA = Allocate(op, bufferSize);
+    if (!bufA)
+        return -1;
+    Buffer bufB = Allocate(op, bufferSize);
+    if (!bufB)
+        return -1;
+    int64_t total = 0;
+    for (;;) {
+        errno = 0;
+        ssize_t n = read(a.get(), bufA.get(), static_cast<size_t>(bufferSize));
+        if (n == 0 && errno == 0)
+            break;
+        if (n < 0 || errno != 0) {
+            int e = errno;
+            COPY_LOG(op, "read file [%s] error: (%d) %s.", first, e, strerror(e));
+            return -1;
+        }
+        ssize_t m = read(b.get(), bufB.get(), static_cast<size_t>(n));
+        if (m != n) {
+            int e = errno;
+            COPY_LOG(op, "read file [%s] error: (%d) %s.", second, e, strerror(e));
+            return -1;
+        }
+        if (memcmp(bufA.get(), bufB.get(), static_cast<size_t>(n)) != 0) {
+            COPY_LOG(op, "compare file [%s] vs [%s] error at offset 0x%ld", first, second,
+                     static_cast<long>(total));
+            return -1;
+        }
+        total += n;
+        AddProgress(static_cast<size_t>(n));
+    }
+    return CheckTotal(op, first, total, expected);
+}

@@ -1,0 +1,38 @@
+// UPDTMountRoot: the installed system partition at "/tmpRoot".
+#include <updt/extract.h>
+#include <vlibc/fs.h>
+#include <vlibc/proc.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "log.h"
+#include "paths.h"
+
+extern "C" int UPDTMountRoot(const char *device) {
+    if (device == nullptr) {
+        UPDT_LOG_ERR("Bad parameters");
+        return -1;
+    }
+    errno = 0;
+    int ret = VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD, "-p", UPDT_PATH_TMPROOT,
+                         static_cast<const char *>(nullptr));
+    if (ret != 0 && errno != EEXIST) {
+        UPDT_LOG_ERR("fail to make directory :%s", UPDT_PATH_TMPROOT);
+        return ret;
+    }
+    FS_INFO *info = nullptr;
+    if (FSInfoGet(UPDT_PATH_TMPROOT, &info) == 1 && info != nullptr &&
+        strcmp(info->szDevice, device) == 0) {
+        UPDT_LOG_ERR("already mounted. dev=%s, path=%s", device, UPDT_PATH_TMPROOT);
+        FSInfoFree(info);
+        return 0;
+    }
+    if (info != nullptr)
+        FSInfoFree(info);
+    ret = VLIBCExecl(UPDT_TOOL_MOUNT, PROC_FORK_STD, device, UPDT_PATH_TMPROOT,
+                     static_cast<const char *>(nullptr));
+    if (ret != 0)
+        UPDT_LOG_ERR("mount root partition failed. devPath=%s, path=%s", device, UPDT_PATH_TMPROOT);
+    return ret;
+}

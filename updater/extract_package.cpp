@@ -1,0 +1,417 @@
+// UPDTExtractPackage: the root-file-system payload and the package payloads onto the volume.
+//
+// "hda1.tgz" is either decompressed to "VelsUpgrade.tar" (when asked, or when the volume has
+// room for everything the update extracts) or moved as it is to "VelsUpgrade.tar.gz". Next to
+// the payload goes "checksum.vels" with the payload's cksum line and its sampled checksum, which
+// the next boot checks before it installs the payload.
+#include <updt/extract.h>
+#include <updt/progress.h>
+#include <updt/updater.h>
+#include <vlibc/cksum.h>
+#include <vlibc/error.h>
+#include <vlibc/file.h>
+#include <vlibc/proc.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "exec_redirect.h"
+#include "log.h"
+#include "paths.h"
+
+namespace {
+
+constexpr const char *kRootSource = "hda1.tgz";
+constexpr const char *kTarTarget = "VelsUpgrade.tar";
+constexpr const char *kTgzTarget = "VelsUpgrade.tar.gz";
+constexpr const char *kSasTool = "sas_fw_upgrade_tool";
+constexpr uint64_t kVolumeReserveKB = 10240;
+constexpr int kProgressIntervalMs = 1000;
+constexpr int kDecompressShare = 70; // the decompression fills progress 'C' 0..70
+
+// The package payloads: moved when present, a failure only logged.
+struct PackageMove {
+    const char *source;
+    const char *target;
+};
+constexpr PackageMove kPackageMoves[] = {
+    {"packages", "VelsUpgradePackages"},
+    {"indexdb.txz", "VelsUpgradeIndexdb.txz"},
+    {"velshdpack_img.txz", "VelsUpgradeVelshdpackImg.txz"},
+};
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The update directory as an absolute path when it can be had: relative names would break
+// in tools that start in "/".
+std::string UpdateDir() {
+    if (gUPDTUpdateDir[0] != '\0')
+        return gUPDTUpdateDir;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) != nullptr)
+        return cwd;
+    return ".";
+}
+
+std::string Join(const std::string &dir, const char *name) {
+    return dir + "/" + name;
+}
+
+// "/bin/mv -f source target" without a shell; the text is what the log shows.
+int Move(const std::string &source, const std::string &target) {
+    return VLIBCExecl(UPDT_TOOL_MV, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(), target.c_str(),
+                      static_cast<const char *>(nullptr));
+}
+
+bool VolumeHasRoom(const UPDT_PATCH_INFO &pkg) {
+    uint64_t sum = pkg.extractsize + pkg.packageextractsize + pkg.indexdbextractsize +
+                   pkg.velshdpackimgextractsize;
+    if (sum < 1) {
+        UPDT_LOG_ERR("Bad parameters %lld", static_cast<long long>(sum));
+        return false;
+    }
+    struct statfs fs;
+    if (statfs(gUPDTVolumePath, &fs) != 0) {
+        UPDT_LOG_ERR("Failed to statfs %s [%m]", gUPDTVolumePath);
+        return false;
+    }
+    uint64_t freeKB = static_cast<uint64_t>(fs.f_bsize) * fs.f_bavail / 1024;
+    if (freeKB > sum + kVolumeReserveKB - 1)
+        return true;
+    UPDT_LOG_ERR("Require %llu KB > free space %llu KB",
+                 static_cast<unsigned long long>(sum + kVolumeReserveKB),
+                 static_cast<unsigned long long>(freeKB));
+    return false;
+}
+
+long long MonotonicMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Waits for one child. With a pidfd the wait wakes the moment the child ends; kernels without
+// pidfd_open fall back to short polls.
+class ChildWatch {
+  public:
+    explicit ChildWatch(pid_t pid) : pid_(pid) {
+#ifdef SYS_pidfd_open
+        pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#endif
+    }
+    ~ChildWatch() {
+        if (pidfd_ >= 0)
+            close(pidfd_);
+    }
+    ChildWatch(const ChildWatch &) = delete;
+    ChildWatch &operator=(const ChildWatch &) = delete;
+
+    // 1 when the child ended (its wait status in *status), 0 when it still runs after timeoutMs,
+    // -1 when it cannot be waited for.
+    int WaitUpTo(int timeoutMs, int *status) {
+        const long long deadline = MonotonicMs() + timeoutMs;
+        for (;;) {
+            pid_t r = waitpid(pid_, status, WNOHANG);
+            if (r == pid_)
+                return 1;
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                return -1;
+            }
+            long long left = deadline - MonotonicMs();
+            if (left <= 0)
+                return 0;
+            if (pidfd_ >= 0) {
+                struct pollfd p = {pidfd_, POLLIN, 0};
+                poll(&p, 1, static_cast<int>(left));
+            } else {
+                poll(nullptr, 0, static_cast<int>(left < 20 ? left : 20));
+            }
+        }
+    }
+
+  private:
+    pid_t pid_;
+    int pidfd_ = -1;
+};
+
+void ReportDecompressProgress(const std::string &target, uint64_t rootKB) {
+    struct stat st;
+    uint64_t kb = 0;
+    if (stat(target.c_str(), &st) == 0)
+        kb = static_cast<uint64_t>(st.st_size) / 1024;
+    else if (errno != ENOENT)
+        UPDT_LOG_ERR("failed to stat %s, err=%m", target.c_str());
+    // A record without the root file system's size cannot scale the share: stay at 0.
+    int value = 0;
+    if (rootKB > 0)
+        value = static_cast<int>(static_cast<double>(kb * 100 / rootKB) * 0.7);
+    UPDTSetProgress('C', value);
+}
+
+// "/usr/bin/xz -cd source > target" in a child, with progress from the growing target.
+bool Decompress(const std::string &source, const std::string &target, uint64_t rootKB) {
+    char command[4096];
+    snprintf(command, sizeof(command), "%s -cd %s > %s", UPDT_TOOL_XZ, source.c_str(),
+             target.c_str());
+    UPDT_LOG_ERR("Decompress hda1.tgz to VelsUpgrade.tar");
+    pid_t pid = VLIBCProcForkCloseIO();
+    if (pid < 0) {
+        UPDT_LOG_ERR("VLIBCProcFork fail" VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
+        return false;
+    }
+    if (pid == 0) {
+        int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        int rc = fd < 0 ? -1 : updt::ExecToFd(fd, UPDT_TOOL_XZ, {"-cd", source.c_str()});
+        if (rc != 0) {
+            UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ChildWatch watch(pid);
+    int status = 0;
+    for (;;) {
+        int w = watch.WaitUpTo(kProgressIntervalMs, &status);
+        if (w == 1)
+            break;
+        if (w < 0) {
+            UPDT_LOG_ERR("failed to wait for %s, err=%m", command);
+            return false;
+        }
+        ReportDecompressProgress(target, rootKB);
+    }
+    if (WIFSIGNALED(status)) {
+        // The child could not say so itself.
+        UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool MoveRootPayload(const std::string &updateDir) {
+    UPDT_LOG_ERR("Move hda1.tgz to %s", kTgzTarget);
+    char command[4096];
+    snprintf(command, sizeof(command), "%s -f %s/%s %s/%s", UPDT_TOOL_MV, updateDir.c_str(),
+             kRootSource, gUPDTVolumePath, kTgzTarget);
+    if (Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget)) != 0) {
+        UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
+        return false;
+    }
+    return true;
+}
+
+// Goes back to the remembered directory when a failure ends the checksum step early.
+class DirReturn {
+  public:
+    explicit DirReturn(const char *dir) : dir_(dir) {}
+    ~DirReturn() {
+        if (armed_) {
+            [[maybe_unused]] int ignored = chdir(dir_);
+        }
+    }
+    DirReturn(const DirReturn &) = delete;
+    DirReturn &operator=(const DirReturn &) = delete;
+    void Disarm() { armed_ = false; }
+
+  private:
+    const char *dir_;
+    bool armed_ = true;
+};
+
+bool WriteChecksumFile(const char *path, const char *line) {
+    FILE *f = fopen(path, "we");
+    if (f == nullptr) {
+        UPDT_LOG_ERR("Failed to open file %s", path);
+        return false;
+    }
+    bool ok = true;
+    size_t length = strlen(line);
+    if (fwrite(line, 1, length, f) != length) {
+        UPDT_LOG_ERR("writing unequal bytes to file");
+        ok = false;
+    }
+    if (ok && fflush(f) != 0) {
+        UPDT_LOG_ERR("Failed to flush file: %m");
+        ok = false;
+    }
+    if (ok && fsync(fileno(f)) != 0) {
+        UPDT_LOG_ERR("Failed to sync file: %m");
+        ok = false;
+    }
+    if (fclose(f) != 0 && ok) {
+        UPDT_LOG_ERR("Failed to close file: %m");
+        ok = false;
+    }
+    if (!ok)
+        UPDT_LOG_ERR("Failed to write checksum file");
+    return ok;
+}
+
+// The cksum line of the file in the current directory: the tool's last output line. A tool that
+// fails or prints nothing gives no line: a checksum line without a checksum would only make the
+// next boot reject the payload.
+bool CksumLine(const char *name, char *line, size_t size) {
+    FILE *pipe =
+        VLIBCProcPopenl(UPDT_TOOL_CKSUM, "r", "-o", "3", name, static_cast<const char *>(nullptr));
+    if (pipe == nullptr) {
+        UPDT_LOG_ERR("cksum popen failed!");
+        return false;
+    }
+    line[0] = '\0';
+    char buf[256];
+    while (VLIBCProcFgets(buf, sizeof(buf), pipe) != nullptr) {
+        buf[strcspn(buf, "\n")] = '\0';
+        snprintf(line, size, "%s", buf);
+    }
+    int status = VLIBCProcPclose(pipe);
+    if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line[0] == '\0') {
+        UPDT_LOG_ERR("cksum of %s failed, status=%d", name, status);
+        return false;
+    }
+    return true;
+}
+
+bool WritePayloadChecksum(const std::string &payload) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof(cwd)) == nullptr) {
+        UPDT_LOG_ERR("Failed to getcwd [%m]");
+        return false;
+    }
+    char dir[256];
+    char name[256];
+    size_t slash = payload.rfind('/');
+    if (slash == std::string::npos)
+        snprintf(dir, sizeof(dir), ".");
+    else if (slash == 0)
+        snprintf(dir, sizeof(dir), "/");
+    else
+        snprintf(dir, sizeof(dir), "%.*s", static_cast<int>(slash), payload.c_str());
+    snprintf(name, sizeof(name), "%s",
+             payload.c_str() + (slash == std::string::npos ? 0 : slash + 1));
+    if (chdir(dir) != 0) {
+        UPDT_LOG_ERR("Failed to chdir [%m]");
+        return false;
+    }
+    DirReturn back(cwd);
+    if (VLIBCFileExist(name) != 1) {
+        UPDT_LOG_ERR("%s not exists!", name);
+        return false;
+    }
+    char cksum[256];
+    if (!CksumLine(name, cksum, sizeof(cksum)))
+        return false;
+    long first = 0;
+    long second = 0;
+    long third = 0;
+    if (VLIBCCksumSample(name, &first, &second, &third) != 0) {
+        UPDT_LOG_ERR("Failed to calculate checksum of %s", name);
+        return false;
+    }
+    char path[256];
+    int length = snprintf(path, sizeof(path), "%s/%s", dir, VLIBC_CKSUM_FILE_NAME);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
+        UPDT_LOG_ERR("Failed to open file %s", path);
+        return false;
+    }
+    char line[256];
+    snprintf(line, sizeof(line), "%s %ld %ld\n", cksum, first + third, second);
+    if (!WriteChecksumFile(path, line))
+        return false;
+    back.Disarm();
+    if (chdir(cwd) != 0) {
+        UPDT_LOG_ERR("Failed to chdir back to %s [%m]", cwd);
+        return false;
+    }
+    UPDT_LOG_ERR("checksum of %s is written", payload.c_str());
+    return true;
+}
+
+int FailRoot() {
+    UPDTRemovePayload();
+    return -1;
+}
+
+void MovePackages(const std::string &updateDir) {
+    for (const PackageMove &m : kPackageMoves) {
+        std::string source = Join(updateDir, m.source);
+        if (!Exists(source))
+            continue;
+        if (Move(source, Join(gUPDTVolumePath, m.target)) != 0)
+            UPDT_LOG_ERR("mv %s to %s/%s fail.", m.source, gUPDTVolumePath, m.target);
+    }
+}
+
+void MoveSasTool(const std::string &updateDir) {
+    std::string source = Join(updateDir, kSasTool);
+    if (!Exists(source))
+        return;
+    std::string old = Join(gUPDTVolumePath, kSasTool);
+    if (Exists(old) && VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", old.c_str(),
+                                  static_cast<const char *>(nullptr)) != 0)
+        UPDT_LOG_ERR("remove %s fail [%m]", old.c_str());
+    if (Move(source, old) != 0) {
+        char command[4096];
+        snprintf(command, sizeof(command), "%s -f %s/%s %s/%s", UPDT_TOOL_MV, updateDir.c_str(),
+                 kSasTool, gUPDTVolumePath, kSasTool);
+        UPDT_LOG_ERR("%s fail.", command);
+    }
+}
+
+int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
+    const std::string updateDir = UpdateDir();
+    const std::string source = Join(updateDir, kRootSource);
+    if (Exists(source)) {
+        bool unpack = decompress != 0 || VolumeHasRoom(pkg);
+        std::string payload;
+        if (unpack) {
+            payload = Join(gUPDTVolumePath, kTarTarget);
+            if (!Decompress(source, payload, pkg.extractsize))
+                return FailRoot();
+        } else {
+            payload = Join(gUPDTVolumePath, kTgzTarget);
+            if (!MoveRootPayload(updateDir))
+                return FailRoot();
+        }
+        if (!WritePayloadChecksum(payload)) {
+            UPDT_LOG_ERR("Failed to write checksum of %s under %s", payload.c_str(),
+                         gUPDTVolumePath);
+            return FailRoot();
+        }
+    }
+    UPDTSetProgress('C', kDecompressShare);
+    MovePackages(updateDir);
+    MoveSasTool(updateDir);
+    return 0;
+}
+
+} // namespace
+
+extern "C" int UPDTExtractPackage(const UPDT_PATCH_INFO *package, int decompress) {
+    if (package == nullptr) {
+        UPDT_LOG_ERR("Bad parameters");
+        return -1;
+    }
+    try {
+        return ExtractPackage(*package, decompress);
+    } catch (const std::bad_alloc &) {
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        UPDT_LOG_ERR("out of memory");
+        return FailRoot();
+    }
+}
