@@ -160,8 +160,12 @@ TEST_F(core_file_write_sb_FullFileSystem, SetPairReportsTheFailedWrite) {
 }
 
 // A reader polling the file while it is rewritten sees the old or the new file, never a mix.
+// The reader reports its first reads and the writer goes on until it has them, so a reader that
+// the scheduler starts late still overlaps the rewrites.
 TEST(core_file_write_sb_SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
     VELS_REQUIRE_SANDBOX();
+    constexpr int kMinReads = 10;
+    constexpr int kMinWrites = 200;
     std::string body;
     for (int i = 0; i < 3000; ++i)
         body += "key" + std::to_string(i) + "=\"value " + std::to_string(i) + "\"\n";
@@ -170,10 +174,13 @@ TEST(core_file_write_sb_SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
     WriteFile(kSettings, versionA);
 
     int stop[2];
+    int progress[2];
     ASSERT_EQ(pipe2(stop, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(pipe2(progress, O_CLOEXEC | O_NONBLOCK), 0);
     pid_t reader = fork();
     if (reader == 0) {
         close(stop[1]);
+        close(progress[0]);
         int reads = 0, bad = 0;
         char c;
         while (read(stop[0], &c, 1) < 0 && errno == EAGAIN) {
@@ -181,19 +188,33 @@ TEST(core_file_write_sb_SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
             ++reads;
             if (seen != versionA && seen != versionB)
                 ++bad;
+            if (reads <= kMinReads && write(progress[1], "r", 1) != 1)
+                _exit(3);
         }
-        _exit(bad > 0 ? 1 : reads < 10 ? 2 : 0);
+        _exit(bad > 0 ? 1 : reads < kMinReads ? 2 : 0);
     }
     close(stop[0]);
-    for (int i = 0; i < 200; ++i)
+    close(progress[1]);
+    int reported = 0;
+    bool readerGone = false;
+    // The cap only ends the loop should the reader stop reporting while still alive.
+    for (int i = 0; i < kMinWrites || (reported < kMinReads && !readerGone && i < 100000); ++i) {
         ASSERT_EQ(
             VLIBCFileSetKeyValue(kSettings.c_str(), "version", i % 2 ? "A" : "B", "%s=\"%s\"\n"),
             1);
+        char buf[16];
+        ssize_t n;
+        while ((n = read(progress[0], buf, sizeof buf)) > 0)
+            reported += static_cast<int>(n);
+        readerGone = n == 0;
+    }
     close(stop[1]);
+    close(progress[0]);
     int status = 0;
     ASSERT_EQ(waitpid(reader, &status, 0), reader);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a reader saw a partial file; 2: too few reads";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: a reader saw a partial file; 2: too few reads; 3: no progress pipe";
 }
 
 // A link planted at a writer's path is never followed to create its target, and a FIFO there
