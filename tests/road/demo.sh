@@ -44,5 +44,21 @@ echo "== syslog lines of the updater"
 # Let the syslog stand-in catch up with the last messages.
 sleep 0.2
 grep ' updater' /var/log/sandbox-syslog | sed 's/^/    /' || echo "    (none)"
+echo "== What the update left on the disks"
+show_partition() { # device, title
+  local mnt
+  mnt=$(mktemp -d /tmp/demo-view.XXXXXX)
+  if mount -o ro "$1" "$mnt" 2>/dev/null; then
+    echo "  $2 ($1):"
+    (cd "$mnt" && find . -mindepth 1 -not -path './lost+found*' | sort | sed 's/^/    /')
+    umount "$mnt"
+  fi
+  rmdir "$mnt"
+}
+show_partition /dev/velsboot2 "boot partition"
+show_partition /dev/velsboot1 "factory partition"
+echo "  volume /volume1:"
+(cd /volume1 && find . -maxdepth 1 -mindepth 1 -not -name lost+found | sort | sed 's/^/    /')
+[ -f /volume1/checksum.vels ] && sed 's/^/    checksum.vels: /' /volume1/checksum.vels
 echo "== exit status: $status"
 exit "$status"
