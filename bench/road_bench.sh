@@ -9,7 +9,8 @@
 # Reported per size: the updater's wall time, its own peak memory (VmHWM of the updater process,
 # sampled while it runs) and the peak of the whole tree it waited for (GNU time's maximum
 # resident set size, which includes xz), and the raw figures. The updater's own peak must not
-# grow with the payload. Not part of the test run: it takes a few minutes and about 3 GB of
+# grow with the payload. "cksum" is the test stand-in of the appliance's tool (zlib's CRC in
+# Python), so its figure is only a bound. Not part of the test run: it takes a few minutes and about 3 GB of
 # memory for the 512 MB case (the sandbox keeps every image in memory).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,26 +48,26 @@ bash "$top/tests/road/make_appliance.sh" --updater "$build/updater/updater" \
   --md0-mb "$md0_mb" --volume-mb "$volume_mb" >/dev/null
 archive_mb=$(($(stat -c %s "$upd/hda1.tgz") / 1048576))
 
-# Seconds and peak KB of a command ("%e %M" of GNU time) into the variables named $1 and $2.
+# Runs a command; its seconds and peak KB ("%e %M" of GNU time) are in /tmp/bench.time.
 timed() {
-  local -n secs=$1 peak=$2
-  shift 2
   /usr/bin/time -f '%e %M' -o /tmp/bench.time "$@"
-  read -r secs peak </tmp/bench.time
 }
 
 # The raw work, on the same partitions.
 sync
-timed t_xz m_xz sh -c "/usr/bin/xz -cd '$upd/hda1.tgz' >/volume1/raw.tar"
+timed sh -c "/usr/bin/xz -cd '$upd/hda1.tgz' >/volume1/raw.tar"
+read -r t_xz m_xz </tmp/bench.time
 start=$(date +%s.%N)
 sync
 t_sync=$(echo "$(date +%s.%N) - $start" | bc)
-timed t_cksum m_cksum sh -c "cd /volume1 && /usr/bin/cksum -o 3 raw.tar >/dev/null"
+timed sh -c "cd /volume1 && /usr/bin/cksum -o 3 raw.tar >/dev/null"
+read -r t_cksum _ </tmp/bench.time
 rm -f /volume1/raw.tar
 mkdir -p /volume1/raw.cp
 # The road copies the images three times: the backup, the install, the migration copy.
-timed t_cp m_cp sh -c "for i in 1 2 3; do cp -f '$upd'/zImage '$upd'/rd.gz '$upd'/vender \
+timed sh -c "for i in 1 2 3; do cp -f '$upd'/zImage '$upd'/rd.gz '$upd'/vender \
   '$upd'/grub_cksum.vels /volume1/raw.cp/; done; sync"
+read -r t_cp _ </tmp/bench.time
 rm -rf /volume1/raw.cp
 sync
 

@@ -37,6 +37,7 @@
 #include <sys/ptrace.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
@@ -214,6 +215,8 @@ enum class Boot {
 };
 enum class Factory { New, Special, Untouched };
 enum class Payload { None, Tar, TarGz };
+// "velsb@ckup" on the volume: gone, or left by a failure that does not roll back.
+enum class Backup { None, OldImages, Left };
 
 // Each check gives "" when it holds, else what differs.
 std::string BootProblems(const Snapshot &s, Boot want) {
@@ -349,6 +352,7 @@ enum Mutation : unsigned {
     kTruncateArchive = 4, // "hda1.tgz" cut in half: xz fails part way
     kNoFlashUpdate = 8,   // the update skips the boot side
     kSpecialFactory = 16, // ".update_velsboot1" and the "grub.conf" it copies
+    kFillVolume = 32,     // the volume keeps too little room for the backup of the old kernel
 };
 
 void Mutate(unsigned m) {
@@ -369,6 +373,24 @@ void Mutate(unsigned m) {
         WriteFile(kUpd + "/.update_velsboot1", "");
         WriteFile(kUpd + "/grub.conf", "# grub configuration of the update\n");
     }
+    if (m & kFillVolume) {
+        struct statvfs vfs {};
+        ASSERT_EQ(statvfs(kVolume, &vfs), 0);
+        // Leaves about 100 KB that a file can take (the file system keeps some blocks for
+        // itself, so the free count says more): the old kernel no longer fits.
+        int fd = open("/volume1/filler", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        off_t room = static_cast<off_t>(vfs.f_bfree * vfs.f_frsize);
+        while (room > 0 && fallocate(fd, 0, 0, room) != 0)
+            room -= 16 * 1024;
+        ASSERT_EQ(ftruncate(fd, room - 100 * 1024), 0); // room for the backup directory
+        close(fd);
+        fd = open("/volume1/probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(fallocate(fd, 0, 0, 200 * 1024), 0);
+        close(fd);
+        unlink("/volume1/probe");
+    }
 }
 
 struct RoadCase {
@@ -381,7 +403,7 @@ struct RoadCase {
     Boot boot;
     Factory factory;
     Payload payload;
-    bool backupLeft;      // "velsb@ckup" stays on the volume (failures that do not roll back)
+    Backup backup;
     const char *message;  // a syslog text the run must log
     size_t verifications; // "failed to verify images" lines
 };
@@ -406,8 +428,8 @@ TEST_P(RoadRun, EndsAsExpectedOnEveryPartition) {
     EXPECT_EQ(BootProblems(s, c.boot), "");
     EXPECT_EQ(FactoryProblems(s, c.factory), "");
     EXPECT_EQ(PayloadProblems(s, c.payload), "");
-    EXPECT_EQ(FileExists(std::string(kVolume) + "/velsb@ckup"), c.backupLeft);
-    if (c.backupLeft) { // what a later rollback would need
+    EXPECT_EQ(FileExists(std::string(kVolume) + "/velsb@ckup"), c.backup != Backup::None);
+    if (c.backup == Backup::OldImages) { // what a later rollback would need
         for (const auto &name : kNewImages)
             EXPECT_EQ(ReadFile(std::string(kVolume) + "/velsb@ckup/" +
                                (name == "vender" ? "vendor" : name)), // kept by key name
@@ -429,44 +451,48 @@ TEST_P(RoadRun, EndsAsExpectedOnEveryPartition) {
 const std::vector<std::string> kSmallVolume = {"--volume-mb", "40", "--extract-kb", "30000"};
 
 // Columns: name, generator options, mutation, updater options, exit status, progress, boot
-// partition, factory partition, payload, backup left, a message the run logs, verifications.
+// partition, factory partition, payload, backup directory, a message the run logs,
+// verifications.
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(road, RoadRun, testing::Values(
     RoadCase{"CorruptImage", {}, kCorruptZImage, {}, 21, "P:-21:",
-             Boot::Old, Factory::Untouched, Payload::None, false,
+             Boot::Old, Factory::Untouched, Payload::None, Backup::None,
              "failed to verify images, retry 4", 5},
     RoadCase{"MissingRequiredImage", {}, kRemoveRdGz, {}, 19, "P:-19:",
-             Boot::Old, Factory::Untouched, Payload::None, false,
+             Boot::Old, Factory::Untouched, Payload::None, Backup::None,
              "Lake of rd.gz for upgrade", 0},
     RoadCase{"BootPartitionTooSmall", {"--boot2-mb", "2", "--update-zimage-kb", "3000"}, kNone,
              {}, 16, "P:-16:",
-             Boot::Old, Factory::Untouched, Payload::None, true,
+             Boot::Old, Factory::Untouched, Payload::None, Backup::OldImages,
              "failed to install images", 0},
+    RoadCase{"VolumeTooSmallForTheBackup", {}, kFillVolume, {}, 15, "P:-15:",
+             Boot::Old, Factory::Untouched, Payload::None, Backup::Left,
+             "failed to backup images", 0},
     RoadCase{"VolumeTooSmallToDecompress", kSmallVolume, kNone, {}, 0, "R:0:",
-             Boot::New, Factory::New, Payload::TarGz, false,
+             Boot::New, Factory::New, Payload::TarGz, Backup::None,
              "Move hda1.tgz to VelsUpgrade.tar.gz", 0},
     RoadCase{"DecompressFlagOnSmallVolume", kSmallVolume, kNone, {"-x"}, 0, "R:0:",
-             Boot::New, Factory::New, Payload::Tar, false,
+             Boot::New, Factory::New, Payload::Tar, Backup::None,
              "Decompress hda1.tgz to VelsUpgrade.tar", 0},
     RoadCase{"FailingXz", {}, kTruncateArchive, {}, 26, "C:-26:",
-             Boot::Old, Factory::New, Payload::None, false,
+             Boot::Old, Factory::New, Payload::None, Backup::None,
              "Fail to move/extract hda1 and packages!!", 0},
     RoadCase{"NoFlashUpdateFailedExtraction", {}, kTruncateArchive | kNoFlashUpdate, {}, 26,
              "C:-26:",
-             Boot::Untouched, Factory::Untouched, Payload::None, false,
+             Boot::Untouched, Factory::Untouched, Payload::None, Backup::None,
              "==== Skip flash update ====", 0},
     RoadCase{"GroupUpdate", {}, kNone, {"-g"}, 0, "R:0:",
-             Boot::New, Factory::New, Payload::None, false,
+             Boot::New, Factory::New, Payload::None, Backup::None,
              "==== Finish flash update ====", 0},
     RoadCase{"GroupUpdateOfTheFactoryPartition", {}, kSpecialFactory, {"-g"}, 0, "R:0:",
-             Boot::New, Factory::Special, Payload::None, false,
+             Boot::New, Factory::Special, Payload::None, Backup::None,
              "", 0},
     RoadCase{"SmallUpdate", {}, kNone, {"-r", "/volume1"}, 0, "R:0:",
-             Boot::NewOldChecksum, Factory::New, Payload::None, false,
+             Boot::NewOldChecksum, Factory::New, Payload::None, Backup::None,
              "==== Finish flash update ====", 0},
     RoadCase{"SmallUpdateForAnotherUnit", {"--update-unique", "vels_x86_other"}, kNone,
              {"-r", "/volume1"}, 12, "A:-12:",
-             Boot::Untouched, Factory::Untouched, Payload::None, false,
+             Boot::Untouched, Factory::Untouched, Payload::None, Backup::None,
              "fail to analyze smallupdate Unique", 0}),
     [](const testing::TestParamInfo<RoadCase> &tp) { return std::string(tp.param.name); });
 // clang-format on
@@ -514,11 +540,19 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
 // left it (no fresh copies). Nothing is cleaned up in between: what the kernel does not undo
 // (mounts) stays.
 
+// Instead of a progress stage, a state of the disks reached after the boot side.
+enum class When {
+    Progress,      // the stage in the progress file
+    Decompressing, // xz runs and the target has begun to grow
+    MovedNoSum,    // move mode: the archive is on the volume, its checksum line not yet
+};
+
 struct KillPoint {
     const char *name;
+    When when;
     const char *progress;  // the kill follows the first progress write starting with this...
     const char *afterFile; // ...that comes after a write to this file (or nullptr)
-    bool decompressing;    // or instead: once the decompression has begun writing the target
+    bool moveMode;         // a volume too small to decompress on
 };
 
 [[maybe_unused]] void PrintTo(const KillPoint &k, std::ostream *os) {
@@ -576,13 +610,22 @@ void KillTree(pid_t root) {
     }
 }
 
-bool DecompressionBegun() {
+bool Reached(When when) {
     struct stat st {};
-    if (stat("/volume1/VelsUpgrade.tar", &st) != 0 || st.st_size == 0)
+    switch (when) {
+    case When::Decompressing:
+        if (stat("/volume1/VelsUpgrade.tar", &st) != 0 || st.st_size == 0)
+            return false;
+        for (const auto &p : Processes())
+            if (p.comm == "xz")
+                return true;
         return false;
-    for (const auto &p : Processes())
-        if (p.comm == "xz")
-            return true;
+    case When::MovedNoSum:
+        return stat("/volume1/VelsUpgrade.tar.gz", &st) == 0 &&
+               stat("/volume1/checksum.vels", &st) != 0;
+    case When::Progress:
+        break;
+    }
     return false;
 }
 
@@ -626,7 +669,7 @@ bool RunAndKill(const KillPoint &k) {
     for (;;) {
         pid_t w = waitpid(pid, &status, WNOHANG | __WALL);
         if (w == 0) {
-            if (k.decompressing && bootSideDone && DecompressionBegun()) {
+            if (k.when != When::Progress && bootSideDone && Reached(k.when)) {
                 KillTree(pid);
                 return true;
             }
@@ -641,6 +684,10 @@ bool RunAndKill(const KillPoint &k) {
             continue;
         }
         inSyscall = !inSyscall;
+        if (k.when != When::Progress && bootSideDone && Reached(k.when)) {
+            KillTree(pid);
+            return true;
+        }
         user_regs_struct regs{};
         ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
         if (!inSyscall && regs.orig_rax == SYS_write && static_cast<long long>(regs.rax) > 0) {
@@ -648,7 +695,7 @@ bool RunAndKill(const KillPoint &k) {
             if (file == kProgress) {
                 std::string text = Peek(pid, regs.rsi, regs.rax);
                 bootSideDone = bootSideDone || text.rfind("C:0:", 0) == 0;
-                if (!k.decompressing && afterSeen && text.rfind(k.progress, 0) == 0) {
+                if (k.when == When::Progress && afterSeen && text.rfind(k.progress, 0) == 0) {
                     KillTree(pid);
                     return true;
                 }
@@ -666,7 +713,7 @@ bool RunAndKill(const KillPoint &k) {
 
 // What a re-run must leave: exit 0, nothing mounted, the lock free, no backup directory, the
 // new images verifying on the boot partition, the payload and its checksum line on the volume.
-std::string ReRunProblems(const RunResult &r, const Snapshot &s) {
+std::string ReRunProblems(const RunResult &r, const Snapshot &s, Payload payload) {
     std::string p;
     if (r.status != 0)
         p += "re-run exit status " + std::to_string(r.status) + "; ";
@@ -676,7 +723,7 @@ std::string ReRunProblems(const RunResult &r, const Snapshot &s) {
         p += "left mounted: " + LeftMounted();
     if (BootLockValue() != 1)
         p += "boot lock at " + std::to_string(BootLockValue()) + "; ";
-    return p + BootProblems(s, Boot::New) + PayloadProblems(s, Payload::Tar);
+    return p + BootProblems(s, Boot::New) + PayloadProblems(s, payload);
 }
 
 // A short account of the disks, for the known windows.
@@ -714,7 +761,11 @@ TEST_P(RoadKill, ReRunCompletesTheUpdate) {
 #endif
     const KillPoint &k = GetParam();
     // A payload large enough that the decompression takes a moment.
-    MakeAppliance({"--payload-mb", "16", "--xz-args", "-T1 -1"});
+    std::vector<std::string> generator = {"--payload-mb", "16", "--xz-args", "-T1 -1"};
+    if (k.moveMode)
+        generator.insert(generator.end(), kSmallVolume.begin(), kSmallVolume.end());
+    MakeAppliance(generator);
+    const Payload payload = k.moveMode ? Payload::TarGz : Payload::Tar;
     Snapshot s = TakeSnapshot();
 
     ASSERT_TRUE(RunAndKill(k)) << "the updater ended before " << k.name;
@@ -725,16 +776,30 @@ TEST_P(RoadKill, ReRunCompletesTheUpdate) {
         printf("killed at %s: %s%s\n", k.name, killed.c_str(),
                bootLeftMounted ? "; boot partition left mounted" : "");
     RunResult again = RunUpdater();
-    std::string problems = ReRunProblems(again, s);
+    std::string problems = ReRunProblems(again, s, payload);
     if (problems.empty())
         return;
+    if (k.when == When::MovedNoSum) {
+        // The archive left the update directory, so the re-run skips the payload and never
+        // writes the line: exactly that, and nothing else, may be wrong.
+        std::string sum = std::string(kVolume) + "/checksum.vels";
+        ASSERT_EQ(again.status, 0) << problems;
+        ASSERT_FALSE(FileExists(sum)) << problems;
+        WriteFile(sum, ExpectedChecksumLine("VelsUpgrade.tar.gz"));
+        ASSERT_EQ(ReRunProblems(again, s, payload), "") << "besides the checksum line";
+        GTEST_SKIP() << "known window: killed in move mode after \"hda1.tgz\" was moved to "
+                     << "the volume and before its checksum line was written; the re-run finds "
+                     << "no \"hda1.tgz\", skips the payload and ends with 0. Left on the disks: "
+                     << killed << "; after the re-run the volume holds VelsUpgrade.tar.gz "
+                     << "without a checksum.vels.";
+    }
     ASSERT_TRUE(bootLeftMounted && again.status == 21) << problems;
 
     // The killed run's mount of the boot partition outlives it: the re-run's first boot
     // mount fails. A restart would drop the mount; then the disks must be good to go on.
     umount2(kBootMnt, 0);
     RunResult third = RunUpdater();
-    ASSERT_EQ(ReRunProblems(third, s), "") << "after unmounting " << kBootMnt;
+    ASSERT_EQ(ReRunProblems(third, s, payload), "") << "after unmounting " << kBootMnt;
     GTEST_SKIP() << "known window: killed at " << k.name << " while the boot partition was "
                  << "mounted at " << kBootMnt << "; the mount outlives the updater, so the "
                  << "re-run's first boot mount fails (EBUSY) and it ends with 21. Left on the "
@@ -742,19 +807,20 @@ TEST_P(RoadKill, ReRunCompletesTheUpdate) {
                  << "completes the update.";
 }
 
-INSTANTIATE_TEST_SUITE_P(road, RoadKill,
-                         testing::Values(KillPoint{"A10", "A:10:", nullptr, false},
-                                         KillPoint{"P10", "P:10:", nullptr, false},
-                                         KillPoint{"P30", "P:30:", nullptr, false},
-                                         KillPoint{"P40", "P:40:", nullptr, false},
-                                         KillPoint{"P60", "P:60:", nullptr, false},
-                                         KillPoint{"P80", "P:80:", nullptr, false},
-                                         KillPoint{"C0", "C:0:", nullptr, false},
-                                         KillPoint{"Decompressing", "", nullptr, true},
-                                         KillPoint{"C70", "C:70:", "/volume1/checksum.vels", false},
-                                         KillPoint{"C100", "C:100:", nullptr, false}),
-                         [](const testing::TestParamInfo<KillPoint> &tp) {
-                             return std::string(tp.param.name);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(road, RoadKill, testing::Values(
+    KillPoint{"A10", When::Progress, "A:10:", nullptr, false},
+    KillPoint{"P10", When::Progress, "P:10:", nullptr, false},
+    KillPoint{"P30", When::Progress, "P:30:", nullptr, false},
+    KillPoint{"P40", When::Progress, "P:40:", nullptr, false},
+    KillPoint{"P60", When::Progress, "P:60:", nullptr, false},
+    KillPoint{"P80", When::Progress, "P:80:", nullptr, false},
+    KillPoint{"C0", When::Progress, "C:0:", nullptr, false},
+    KillPoint{"Decompressing", When::Decompressing, "", nullptr, false},
+    KillPoint{"C70", When::Progress, "C:70:", "/volume1/checksum.vels", false},
+    KillPoint{"C100", When::Progress, "C:100:", nullptr, false},
+    KillPoint{"MovedBeforeChecksum", When::MovedNoSum, "", nullptr, true}),
+    [](const testing::TestParamInfo<KillPoint> &tp) { return std::string(tp.param.name); });
+// clang-format on
 
 } // namespace
