@@ -330,7 +330,12 @@ bool WritePayloadChecksum(const std::string &payload) {
         return false;
     }
     char line[256];
-    snprintf(line, sizeof(line), "%s %ld %ld\n", cksum, first + third, second);
+    length = snprintf(line, sizeof(line), "%s %ld %ld\n", cksum, first + third, second);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(line)) {
+        // A cut line would record a checksum that never matches the payload.
+        UPDT_LOG_ERR("Failed to write checksum file");
+        return false;
+    }
     if (!WriteChecksumFile(path, line))
         return false;
     back.Disarm();
