@@ -17,4 +17,3 @@ int UPDTCheckUpgradeCompat(void) {
     UPDT_LOG_ERR("UPDTCheckUpgradeCompat is not available yet");
     return 62;
 }
-
