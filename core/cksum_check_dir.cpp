@@ -18,6 +18,7 @@
 
 #include "cksum_internal.h"
 #include "log.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ namespace {
 constexpr size_t kMaxListBytes = 1 << 20;
 
 bool ReadList(int dirFd, const char *directory, std::string *text) {
-    vlibc::cksum::Fd fd(openat(dirFd, VLIBC_CKSUM_FILE_NAME, O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(openat(dirFd, VLIBC_CKSUM_FILE_NAME, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open %s/%s [%m]", directory, VLIBC_CKSUM_FILE_NAME);
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
@@ -54,7 +55,7 @@ bool ReadList(int dirFd, const char *directory, std::string *text) {
 
 // 0 when the file matches its entry; -1 (error set, mismatch logged) otherwise.
 int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry) {
-    vlibc::cksum::Fd fd(openat(dirFd, entry.name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    vlibc::UniqueFd fd(openat(dirFd, entry.name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open %s/%s [%m]", directory, entry.name);
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
@@ -101,7 +102,7 @@ int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry)
 }
 
 int CheckDir(const char *directory) {
-    vlibc::cksum::Fd dirFd(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    vlibc::UniqueFd dirFd(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open directory %s [%m]", directory);
         VLIBC_ERR_SET(ERR_OPEN_FAILED);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ extern "C" int VLIBCCksumFile(const char *path, uint32_t *crc, long long *size) 
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    vlibc::cksum::Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;

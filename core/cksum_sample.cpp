@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
+#include "unique_fd.h"
 
 namespace vlibc::cksum {
 
@@ -63,7 +64,7 @@ extern "C" int VLIBCCksumSample(const char *path, long *first, long *second, lon
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    vlibc::cksum::Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;

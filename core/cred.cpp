@@ -33,10 +33,19 @@ struct ErrText {
 struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
+using PwBuffer = std::unique_ptr<char, FreeDeleter>;
 
-long PwBufferSize() {
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    return size == -1 ? 16384 : size;
+// The buffer for one getpw*_r call and its size in *size; empty (logged) without memory.
+PwBuffer AllocPwBuffer(long *size) {
+    *size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (*size == -1)
+        *size = 16384;
+    PwBuffer buf(static_cast<char *>(malloc(*size)));
+    if (!buf) {
+        int err = errno;
+        CRED_LOG("ERROR: malloc(%ld) [%s]", *size, ErrText(err).text);
+    }
+    return buf;
 }
 
 bool CanBecomeRoot() {
@@ -54,13 +63,10 @@ bool SwitchByExecutable(const char *path, bool follow_links, SwitchMode mode) {
         CRED_LOG("ERROR: stat(%s) [%s]", path, ErrText(err).text);
         return false;
     }
-    long size = PwBufferSize();
-    std::unique_ptr<char, FreeDeleter> buf(static_cast<char *>(malloc(size)));
-    if (!buf) {
-        int err = errno;
-        CRED_LOG("ERROR: malloc(%ld) [%s]", size, ErrText(err).text);
+    long size = 0;
+    PwBuffer buf = AllocPwBuffer(&size);
+    if (!buf)
         return false;
-    }
     struct passwd pw {};
     struct passwd *found = nullptr;
     int rc = getpwuid_r(st.st_uid, &pw, buf.get(), size, &found);
@@ -110,13 +116,10 @@ extern "C" bool CredentialsSwitch(const struct passwd *user, bool effective_only
 extern "C" bool CredentialsSwitchByName(const char *name, bool effective_only) {
     if (name == nullptr)
         return false;
-    long size = PwBufferSize();
-    std::unique_ptr<char, FreeDeleter> buf(static_cast<char *>(malloc(size)));
-    if (!buf) {
-        int err = errno;
-        CRED_LOG("ERROR: malloc(%ld) [%s]", size, ErrText(err).text);
+    long size = 0;
+    PwBuffer buf = AllocPwBuffer(&size);
+    if (!buf)
         return false;
-    }
     struct passwd pw {};
     struct passwd *found = nullptr;
     int rc = getpwnam_r(name, &pw, buf.get(), size, &found);

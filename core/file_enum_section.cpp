@@ -6,7 +6,6 @@
 #include <vlibc/file.h>
 
 #include <cstring>
-#include <new>
 #include <string>
 
 using namespace vlibc::settings;
@@ -46,36 +45,20 @@ extern "C" int VLIBCFileEnumSection(const char *path, VLIBSZLIST **pList) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    LineReader reader(path);
-    if (!reader.IsOpen()) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
-    try {
-        std::string name;
-        std::string_view line;
-        while (reader.Next(line)) {
-            if (!IsSectionLine(line))
-                continue;
-            // Headers are read through a 1024-byte buffer: a longer one ends the listing.
-            if (line.size() >= 1024)
-                return -1;
-            std::string_view trimmed = TrimSpace(line);
-            const size_t open = trimmed.find('[');
-            const size_t close = trimmed.rfind(']');
-            if (open == std::string_view::npos || close == std::string_view::npos || close <= open)
-                continue;
-            name.assign(trimmed.substr(open + 1, close - open - 1));
-            if (VLIBCSzListPush(pList, name.c_str()) < 0)
-                return -1;
-        }
-    } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
-    if (reader.Failed()) {
-        VLIBC_ERR_SET(ERR_READ_FAILED);
-        return -1;
-    }
-    return (*pList)->count;
+    std::string name;
+    const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
+        if (!IsSectionLine(line))
+            return Step::Next;
+        // Headers are read through a 1024-byte buffer: a longer one ends the listing.
+        if (line.size() >= 1024)
+            return Step::Fail;
+        std::string_view trimmed = TrimSpace(line);
+        const size_t open = trimmed.find('[');
+        const size_t close = trimmed.rfind(']');
+        if (open == std::string_view::npos || close == std::string_view::npos || close <= open)
+            return Step::Next;
+        name.assign(trimmed.substr(open + 1, close - open - 1));
+        return VLIBCSzListPush(pList, name.c_str()) < 0 ? Step::Fail : Step::Next;
+    });
+    return rc < 0 ? -1 : (*pList)->count;
 }

@@ -25,16 +25,10 @@ extern "C" int VLIBCFileGetKeyValue(const char *path, const char *key, char *buf
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    LineReader reader(path);
-    if (!reader.IsOpen()) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
     long long n = 0;
-    std::string_view line;
-    while (reader.Next(line)) {
+    const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
         if (!LineKeyMatches(line, key))
-            continue;
+            return Step::Next;
         if (auto value = LineValue(line)) {
             n = (long long)value->size() + 1;
             if (buffer != nullptr && n <= size) {
@@ -42,14 +36,11 @@ extern "C" int VLIBCFileGetKeyValue(const char *path, const char *key, char *buf
                 buffer[n - 1] = '\0';
             }
         }
-        if ((flags & FILE_GET_LAST) == 0)
-            break;
-    }
-    // A failed read would otherwise pass for an absent key or an earlier value.
-    if (reader.Failed()) {
-        VLIBC_ERR_SET(ERR_READ_FAILED);
+        return (flags & FILE_GET_LAST) == 0 ? Step::Stop : Step::Next;
+    });
+    // Also a failed read: it would otherwise pass for an absent key or an earlier value.
+    if (rc < 0)
         return -1;
-    }
     if (buffer != nullptr && n > size) {
         VLIBC_ERR_SET(ERR_BUFFER_TOO_SMALL);
         return -1;

@@ -7,7 +7,6 @@
 #include <vlibc/file.h>
 
 #include <memory>
-#include <new>
 #include <string>
 
 using namespace vlibc::settings;
@@ -40,38 +39,25 @@ extern "C" int VLIBCFileGetKeys(const char *path, const VLIBSZLIST *keys, VLIBSZ
         }
     }
     const bool all = wanted->count == 0;
-    LineReader reader(path);
-    if (!reader.IsOpen()) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
-    try {
-        std::string key, value;
-        std::string_view line;
-        while ((all || wanted->count > 0) && reader.Next(line)) {
-            if (IsCommentLine(line))
-                continue;
-            auto piece = SplitFirstPiece(line, separators);
-            if (!piece || !piece->separated)
-                continue;
-            key.assign(TrimSpace(piece->piece));
-            if (!all) {
-                const int at = VLIBCSzListFind(wanted.get(), key.c_str());
-                if (at < 0)
-                    continue;
-                VLIBCSzListRemove(wanted.get(), at);
-            }
-            value.assign(TrimSpace(piece->rest));
-            if (VLIBCSzHashSetValue(pHash, key.c_str(), value.c_str()) < 0)
-                return -1;
+    std::string key, value;
+    const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
+        if (IsCommentLine(line))
+            return Step::Next;
+        auto piece = SplitFirstPiece(line, separators);
+        if (!piece || !piece->separated)
+            return Step::Next;
+        key.assign(TrimSpace(piece->piece));
+        if (!all) {
+            const int at = VLIBCSzListFind(wanted.get(), key.c_str());
+            if (at < 0)
+                return Step::Next;
+            VLIBCSzListRemove(wanted.get(), at);
         }
-    } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
-    if (reader.Failed()) {
-        VLIBC_ERR_SET(ERR_READ_FAILED);
-        return -1;
-    }
-    return (*pHash)->count;
+        value.assign(TrimSpace(piece->rest));
+        if (VLIBCSzHashSetValue(pHash, key.c_str(), value.c_str()) < 0)
+            return Step::Fail;
+        // Once every wanted key is found, the rest of the file is not read.
+        return (all || wanted->count > 0) ? Step::Next : Step::Stop;
+    });
+    return rc < 0 ? -1 : (*pHash)->count;
 }

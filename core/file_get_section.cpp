@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <new>
 #include <string>
 
 using namespace vlibc::settings;
@@ -18,41 +17,20 @@ extern "C" int VLIBCFileGetSection(const char *path, const char *section, VLIBSZ
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    LineReader reader(path);
-    if (!reader.IsOpen()) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
-    try {
-        std::string key, value;
-        std::string_view line;
-        bool inside = false;
-        while (reader.Next(line)) {
-            if (!inside) {
-                inside = IsSectionLine(line) && MatchSection(line, section);
-                continue;
-            }
-            // Only the first header of that name is read.
-            if (!line.empty() && line[0] == '[')
-                break;
-            // Comment marks mean nothing inside the section: "#k=v" is stored under "#k".
-            auto pair = SplitPair(line);
-            if (!pair)
-                continue;
-            key.assign(pair->key);
-            value.assign(pair->value);
-            if (VLIBCSzHashSetValue(pHash, key.c_str(), value.c_str()) < 0)
-                return -1;
+    std::string key, value;
+    bool inside = false;
+    const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
+        if (!inside) {
+            inside = IsSectionLine(line) && MatchSection(line, section);
+            return Step::Next;
         }
-    } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
-    if (reader.Failed()) {
-        VLIBC_ERR_SET(ERR_READ_FAILED);
-        return -1;
-    }
-    return (*pHash)->count;
+        // Only the first header of that name is read.
+        if (!line.empty() && line[0] == '[')
+            return Step::Stop;
+        // Comment marks mean nothing inside the section: "#k=v" is stored under "#k".
+        return StorePair(line, key, value, pHash);
+    });
+    return rc < 0 ? -1 : (*pHash)->count;
 }
 
 namespace {

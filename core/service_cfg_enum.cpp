@@ -81,30 +81,26 @@ int ServiceEnum(VLIBSZLIST **ppList) {
     return 0;
 }
 
-} // namespace
-
-extern "C" int VLIBServiceCfgEnum(VLIBSZLIST **ppList) {
+// The argument check and the memory failure that both listings share around enumerate.
+int Listing(VLIBSZLIST **ppList, int (*enumerate)(VLIBSZLIST **)) {
     if (ppList == nullptr || *ppList == nullptr) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
     try {
-        return CfgEnum(ppList);
+        return enumerate(ppList);
     } catch (const std::bad_alloc &) {
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         return -1;
     }
 }
 
+} // namespace
+
+extern "C" int VLIBServiceCfgEnum(VLIBSZLIST **ppList) {
+    return Listing(ppList, CfgEnum);
+}
+
 extern "C" int VLIBServiceEnum(VLIBSZLIST **ppList) {
-    if (ppList == nullptr || *ppList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    try {
-        return ServiceEnum(ppList);
-    } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
+    return Listing(ppList, ServiceEnum);
 }

@@ -4,8 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vlibc/error.h>
+#include <vlibc/hash.h>
+
+#include "settings_line.h"
 
 namespace vlibc::settings {
 
@@ -42,5 +48,61 @@ class LineReader {
     char *buf_ = nullptr;
     size_t cap_ = 0;
 };
+
+// Where a failed pass is recorded: the file and line of the reader that asked for it, so the
+// error names that reader's source as its own VLIBC_ERR_SET would.
+struct ErrSite {
+    const char *file;
+    int line;
+};
+#define VLIBC_SETTINGS_SITE (vlibc::settings::ErrSite{__FILE__, __LINE__})
+
+// What a line handler tells the pass.
+enum class Step {
+    Next, // go on with the next line
+    Stop, // the pass is done
+    Fail, // the pass fails; the handler has set its error (or none)
+};
+
+// Stores the key=value pair of line (see SplitPair) in *pHash, through the caller's key and
+// value strings (kept from line to line); a line without a pair is passed over.
+inline Step StorePair(std::string_view line, std::string &key, std::string &value,
+                      VLIBSZHASH **pHash) {
+    auto pair = SplitPair(line);
+    if (!pair)
+        return Step::Next;
+    key.assign(pair->key);
+    value.assign(pair->value);
+    return VLIBCSzHashSetValue(pHash, key.c_str(), value.c_str()) < 0 ? Step::Fail : Step::Next;
+}
+
+// Hands every line of path (as LineReader sees it) to onLine until it says Stop or Fail: 0 when
+// the pass ended at the end of the file or by Stop, -1 otherwise. The pass records
+// ERR_OPEN_FAILED, ERR_OUT_OF_MEMORY (onLine threw std::bad_alloc) and ERR_READ_FAILED at site.
+template <class OnLine> int ForEachLine(const char *path, ErrSite site, OnLine &&onLine) {
+    LineReader reader(path);
+    if (!reader.IsOpen()) {
+        VLIBCErrSet(ERR_OPEN_FAILED, site.file, site.line);
+        return -1;
+    }
+    try {
+        std::string_view line;
+        while (reader.Next(line)) {
+            const Step step = onLine(line);
+            if (step == Step::Fail)
+                return -1;
+            if (step == Step::Stop)
+                break;
+        }
+    } catch (const std::bad_alloc &) {
+        VLIBCErrSet(ERR_OUT_OF_MEMORY, site.file, site.line);
+        return -1;
+    }
+    if (reader.Failed()) {
+        VLIBCErrSet(ERR_READ_FAILED, site.file, site.line);
+        return -1;
+    }
+    return 0;
+}
 
 } // namespace vlibc::settings

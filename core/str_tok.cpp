@@ -24,7 +24,11 @@ extern "C" char *VLIBCStrTokNext(char **cursor, const char *delimiters) {
     return token;
 }
 
-extern "C" int VLIBCStrTok(const char *string, const char *delimiters, VLIBSZLIST **pList) {
+namespace {
+
+// Pushes every token that next cuts from a copy of string onto *pList; the count, or -1.
+template <class Next>
+int PushTokens(const char *string, const char *delimiters, VLIBSZLIST **pList, Next next) {
     if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
@@ -36,7 +40,7 @@ extern "C" int VLIBCStrTok(const char *string, const char *delimiters, VLIBSZLIS
     }
     int count = 0;
     char *cursor = copy.get();
-    while (char *token = VLIBCStrTokNext(&cursor, delimiters)) {
+    while (char *token = next(&cursor, delimiters)) {
         if (VLIBCSzListPush(pList, token) < 0) {
             return -1;
         }
@@ -45,25 +49,16 @@ extern "C" int VLIBCStrTok(const char *string, const char *delimiters, VLIBSZLIS
     return count;
 }
 
+} // namespace
+
+extern "C" int VLIBCStrTok(const char *string, const char *delimiters, VLIBSZLIST **pList) {
+    // Runs of delimiters count as one: no empty tokens.
+    return PushTokens(string, delimiters, pList, VLIBCStrTokNext);
+}
+
 extern "C" int VLIBCStrSep(const char *string, const char *delimiters, VLIBSZLIST **pList) {
-    if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    CharPtr copy(strdup(string));
-    if (!copy) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
-    int count = 0;
-    char *cursor = copy.get();
-    while (char *token = strsep(&cursor, delimiters)) {
-        if (VLIBCSzListPush(pList, token) < 0) {
-            return -1;
-        }
-        ++count;
-    }
-    return count;
+    // Every delimiter ends a token, so empty ones are kept.
+    return PushTokens(string, delimiters, pList, strsep);
 }
 
 extern "C" int VLIBCStrSepPair(const char *line, VLIBSZLIST **pList) {

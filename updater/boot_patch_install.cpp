@@ -12,6 +12,7 @@
 #include "boot_patch_internal.h"
 #include "log.h"
 #include "paths.h"
+#include "unique_fd.h"
 
 namespace {
 
@@ -22,21 +23,6 @@ bool ToBeRemoved(const char *fileName) {
     return strcmp(fileName, "updater") == 0 || strcmp(fileName, "VERSION") == 0 ||
            (!gUPDTEmmcBoot && strcmp(fileName, "hda1.tgz") == 0);
 }
-
-class FdCloser {
-  public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    FdCloser(const FdCloser &) = delete;
-    FdCloser &operator=(const FdCloser &) = delete;
-    ~FdCloser() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 } // namespace
 
@@ -56,7 +42,7 @@ extern "C" int UPDTBootInstallImages(UPDT_BOOT_IMAGE *table, int count, int smal
     }
 
     // The new list is assembled in a fresh work file (never through a planted link).
-    FdCloser list(smallUpdate ? -1 : updt::boot::CreateWorkFile(UPDT_PATH_BOOT_CKSUM_TMP));
+    vlibc::UniqueFd list(smallUpdate ? -1 : updt::boot::CreateWorkFile(UPDT_PATH_BOOT_CKSUM_TMP));
     if (smallUpdate)
         unlink(UPDT_PATH_BOOT_CKSUM_TMP);
     else if (list.get() < 0) {

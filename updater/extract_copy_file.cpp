@@ -11,6 +11,8 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "unique_fd.h"
+
 // The messages of these two name their origin themselves: "updater.c", the line, the operation.
 #define COPY_LOG(op, fmt, ...)                                                                     \
     syslog(LOG_ERR, "%s:%d(%s) " fmt, "updater.c", __LINE__, (op), __VA_ARGS__)
@@ -20,27 +22,14 @@ uint64_t gUPDTBytesToHandle = 0;
 
 namespace {
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+using vlibc::UniqueFd;
 
 struct FreeDeleter {
     void operator()(void *p) const { free(p); }
 };
 using Buffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
-bool OpenOk(const char *op, const char *path, const Fd &fd) {
+bool OpenOk(const char *op, const char *path, const UniqueFd &fd) {
     if (fd.get() >= 0)
         return true;
     int e = errno;
@@ -75,6 +64,31 @@ int CheckTotal(const char *op, const char *path, int64_t total, int64_t expected
     return -1;
 }
 
+// Reads fd (the file at path) to its end in chunks of up to size bytes into buf and hands each
+// to onChunk(length, offset), which fails the pass by returning false; every chunk counts into
+// the progress, and the whole must be of the expected size.
+template <class OnChunk>
+int EachChunk(const char *op, int fd, const char *path, unsigned char *buf, int64_t size,
+              int64_t expected, OnChunk onChunk) {
+    int64_t total = 0;
+    for (;;) {
+        errno = 0;
+        ssize_t n = read(fd, buf, static_cast<size_t>(size));
+        if (n == 0 && errno == 0)
+            break;
+        if (n < 0 || errno != 0) {
+            int e = errno;
+            COPY_LOG(op, "read file [%s] error: (%d) %s.", path, e, strerror(e));
+            return -1;
+        }
+        if (!onChunk(n, total))
+            return -1;
+        total += n;
+        AddProgress(static_cast<size_t>(n));
+    }
+    return CheckTotal(op, path, total, expected);
+}
+
 } // namespace
 
 extern "C" int UPDTCopyFile(const char *source, const char *destination, int64_t expected,
@@ -82,36 +96,24 @@ extern "C" int UPDTCopyFile(const char *source, const char *destination, int64_t
     static const char *const op = "UPDTCopyFile";
     if (source == nullptr || destination == nullptr || expected == 0 || bufferSize == 0)
         return -1;
-    Fd in(open(source, O_RDONLY | O_CLOEXEC));
+    UniqueFd in(open(source, O_RDONLY | O_CLOEXEC));
     if (!OpenOk(op, source, in))
         return -1;
-    Fd out(open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd out(open(destination, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!OpenOk(op, destination, out))
         return -1;
     Buffer buf = Allocate(op, bufferSize);
     if (!buf)
         return -1;
-    int64_t total = 0;
-    for (;;) {
-        errno = 0;
-        ssize_t n = read(in.get(), buf.get(), static_cast<size_t>(bufferSize));
-        if (n == 0 && errno == 0)
-            break;
-        if (n < 0 || errno != 0) {
-            int e = errno;
-            COPY_LOG(op, "read file [%s] error: (%d) %s.", source, e, strerror(e));
-            return -1;
-        }
-        ssize_t w = write(out.get(), buf.get(), static_cast<size_t>(n));
-        if (w != n) {
+    return EachChunk(
+        op, in.get(), source, buf.get(), bufferSize, expected, [&](ssize_t n, int64_t) {
+            ssize_t w = write(out.get(), buf.get(), static_cast<size_t>(n));
+            if (w == n)
+                return true;
             int e = errno;
             COPY_LOG(op, "write file [%s] error: (%d) %s.", destination, e, strerror(e));
-            return -1;
-        }
-        total += n;
-        AddProgress(static_cast<size_t>(n));
-    }
-    return CheckTotal(op, source, total, expected);
+            return false;
+        });
 }
 
 extern "C" int UPDTVerifyFile(const char *first, const char *second, int64_t expected,
@@ -119,10 +121,10 @@ extern "C" int UPDTVerifyFile(const char *first, const char *second, int64_t exp
     static const char *const op = "UPDTVerifyFile";
     if (first == nullptr || second == nullptr || expected == 0 || bufferSize == 0)
         return -1;
-    Fd a(open(first, O_RDONLY | O_CLOEXEC));
+    UniqueFd a(open(first, O_RDONLY | O_CLOEXEC));
     if (!OpenOk(op, first, a))
         return -1;
-    Fd b(open(second, O_RDONLY | O_CLOEXEC));
+    UniqueFd b(open(second, O_RDONLY | O_CLOEXEC));
     if (!OpenOk(op, second, b))
         return -1;
     Buffer bufA = Allocate(op, bufferSize);
@@ -131,30 +133,19 @@ extern "C" int UPDTVerifyFile(const char *first, const char *second, int64_t exp
     Buffer bufB = Allocate(op, bufferSize);
     if (!bufB)
         return -1;
-    int64_t total = 0;
-    for (;;) {
-        errno = 0;
-        ssize_t n = read(a.get(), bufA.get(), static_cast<size_t>(bufferSize));
-        if (n == 0 && errno == 0)
-            break;
-        if (n < 0 || errno != 0) {
-            int e = errno;
-            COPY_LOG(op, "read file [%s] error: (%d) %s.", first, e, strerror(e));
-            return -1;
-        }
-        ssize_t m = read(b.get(), bufB.get(), static_cast<size_t>(n));
-        if (m != n) {
-            int e = errno;
-            COPY_LOG(op, "read file [%s] error: (%d) %s.", second, e, strerror(e));
-            return -1;
-        }
-        if (memcmp(bufA.get(), bufB.get(), static_cast<size_t>(n)) != 0) {
-            COPY_LOG(op, "compare file [%s] vs [%s] error at offset 0x%ld", first, second,
-                     static_cast<long>(total));
-            return -1;
-        }
-        total += n;
-        AddProgress(static_cast<size_t>(n));
-    }
-    return CheckTotal(op, first, total, expected);
+    return EachChunk(op, a.get(), first, bufA.get(), bufferSize, expected,
+                     [&](ssize_t n, int64_t offset) {
+                         ssize_t m = read(b.get(), bufB.get(), static_cast<size_t>(n));
+                         if (m != n) {
+                             int e = errno;
+                             COPY_LOG(op, "read file [%s] error: (%d) %s.", second, e, strerror(e));
+                             return false;
+                         }
+                         if (memcmp(bufA.get(), bufB.get(), static_cast<size_t>(n)) != 0) {
+                             COPY_LOG(op, "compare file [%s] vs [%s] error at offset 0x%ld", first,
+                                      second, static_cast<long>(offset));
+                             return false;
+                         }
+                         return true;
+                     });
 }

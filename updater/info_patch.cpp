@@ -1,4 +1,5 @@
 // The version record of an update, from the "VERSION" file of its directory.
+#include "info_internal.h"
 #include "log.h"
 
 #include <updt/info.h>
@@ -47,7 +48,7 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         *pErr = UPDT_ERR_PATCH_UNIQUE;
         return -1;
     }
-    char major[4] = "", minor[4] = "", phase[16] = "", build[8] = "";
+    updt::info::VersionText v;
     char sizes[4][32] = {};
     struct Wanted {
         const char *key;
@@ -56,11 +57,11 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         const char *missing; // nullptr: the key may be absent
     };
     const Wanted wanted[] = {
-        {"majorversion", major, sizeof(major), "Fail to read new major version"},
-        {"minorversion", minor, sizeof(minor), "Fail to read new minor version"},
-        {"buildphase", phase, sizeof(phase), "Fail to read new build phase"},
+        {"majorversion", v.major, sizeof(v.major), "Fail to read new major version"},
+        {"minorversion", v.minor, sizeof(v.minor), "Fail to read new minor version"},
+        {"buildphase", v.phase, sizeof(v.phase), "Fail to read new build phase"},
         {"productversion", pInfo->productversion, sizeof(pInfo->productversion), nullptr},
-        {"buildnumber", build, sizeof(build), "Fail to read new build number"},
+        {"buildnumber", v.build, sizeof(v.build), "Fail to read new build number"},
         {"extractsize", sizes[0], sizeof(sizes[0]), "Fail to get patch size"},
         {"packageextractsize", sizes[1], sizeof(sizes[1]), "Fail to get package size"},
         {"indexdbextractsize", sizes[2], sizeof(sizes[2]), "Fail to get indexdb size"},
@@ -79,18 +80,14 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         return -1;
     }
 
-    pInfo->majorversion = static_cast<int>(strtol(major, nullptr, 10));
-    pInfo->minorversion = static_cast<int>(strtol(minor, nullptr, 10));
-    pInfo->buildphase = static_cast<int>(strtol(phase, nullptr, 10));
-    pInfo->buildnumber = static_cast<int>(strtol(build, nullptr, 10));
-    pInfo->versioncode = pInfo->majorversion * 100 + pInfo->minorversion % 100;
+    const bool release = updt::info::SetVersionNumbers(pInfo, v);
     pInfo->extractsize = strtoull(sizes[0], nullptr, 10);
     pInfo->packageextractsize = strtoull(sizes[1], nullptr, 10);
     pInfo->indexdbextractsize = strtoull(sizes[2], nullptr, 10);
     pInfo->velshdpackimgextractsize = strtoull(sizes[3], nullptr, 10);
-    if (pInfo->buildnumber == 0 || pInfo->versioncode < 100) {
-        UPDT_LOG_ERR("bad buildnumber or version of patch in [%s]: %s, %s, %s", szDir, build, major,
-                     minor);
+    if (!release) {
+        UPDT_LOG_ERR("bad buildnumber or version of patch in [%s]: %s, %s, %s", szDir, v.build,
+                     v.major, v.minor);
         *pErr = UPDT_ERR_PATCH_VERSION;
         return -1;
     }

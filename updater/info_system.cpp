@@ -1,4 +1,5 @@
 // The version record of an installed system under a root directory.
+#include "info_internal.h"
 #include "log.h"
 #include "paths.h"
 
@@ -6,7 +7,6 @@
 #include <vlibc/file.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,40 +45,37 @@ extern "C" int UPDTGetSystemInfo(const char *szRoot, UPDT_SYSTEM_INFO *pInfo, in
 
     char version[128];
     JoinPath(version, szRoot, UPDT_PATH_DEFAULTS_VERSION);
-    char major[4] = "", minor[4] = "", phase[16] = "", build[8] = "";
-    if (!ReadKey(version, "majorversion", major, sizeof(major))) {
-        UPDT_LOG_ERR("fail to read major version in %s", version);
-        *pErr = UPDT_ERR_SYS_VERSION;
-        return -1;
-    }
-    if (!ReadKey(version, "minorversion", minor, sizeof(minor))) {
-        UPDT_LOG_ERR("fail to read minor version in %s", version);
-        *pErr = UPDT_ERR_SYS_VERSION;
-        return -1;
-    }
-    if (!ReadKey(version, "buildphase", phase, sizeof(phase))) {
-        UPDT_LOG_ERR("fail to read buildphase in %s", version);
-        *pErr = UPDT_ERR_SYS_VERSION;
-        return -1;
-    }
-    if (!ReadKey(version, "productversion", pInfo->productversion, sizeof(pInfo->productversion))) {
-        UPDT_LOG_ERR("fail to read porduct version in %s", version);
-        pInfo->productversion[0] = '\0';
-    }
-    if (!ReadKey(version, "buildnumber", build, sizeof(build))) {
-        UPDT_LOG_ERR("fail to read buildnumber in %s", version);
+    updt::info::VersionText v;
+    struct Wanted {
+        const char *key;
+        char *buf;
+        int size;
+        const char *what; // in "fail to read <what> in <file>"
+        bool required;
+    };
+    const Wanted wanted[] = {
+        {"majorversion", v.major, sizeof(v.major), "major version", true},
+        {"minorversion", v.minor, sizeof(v.minor), "minor version", true},
+        {"buildphase", v.phase, sizeof(v.phase), "buildphase", true},
+        {"productversion", pInfo->productversion, sizeof(pInfo->productversion), "porduct version",
+         false},
+        {"buildnumber", v.build, sizeof(v.build), "buildnumber", true},
+    };
+    for (const Wanted &w : wanted) {
+        if (ReadKey(version, w.key, w.buf, w.size))
+            continue;
+        UPDT_LOG_ERR("fail to read %s in %s", w.what, version);
+        if (!w.required) {
+            w.buf[0] = '\0';
+            continue;
+        }
         *pErr = UPDT_ERR_SYS_VERSION;
         return -1;
     }
 
-    pInfo->majorversion = static_cast<int>(strtol(major, nullptr, 10));
-    pInfo->minorversion = static_cast<int>(strtol(minor, nullptr, 10));
-    pInfo->buildphase = static_cast<int>(strtol(phase, nullptr, 10));
-    pInfo->buildnumber = static_cast<int>(strtol(build, nullptr, 10));
-    pInfo->versioncode = pInfo->majorversion * 100 + pInfo->minorversion % 100;
-    if (pInfo->buildnumber == 0 || pInfo->versioncode < 100) {
-        UPDT_LOG_ERR("bad buildnumber or version of system in [%s]: %s, %s, %s", szRoot, build,
-                     major, minor);
+    if (!updt::info::SetVersionNumbers(pInfo, v)) {
+        UPDT_LOG_ERR("bad buildnumber or version of system in [%s]: %s, %s, %s", szRoot, v.build,
+                     v.major, v.minor);
         *pErr = UPDT_ERR_SYS_VERSION;
         return -1;
     }

@@ -12,26 +12,12 @@
 #include <unistd.h>
 
 #include "paths.h"
+#include "unique_fd.h"
 
 namespace {
 
 constexpr int kLockRetries = 20; // tries after the first one
 constexpr useconds_t kLockPauseUs = 337;
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 // The files live in /tmp: never follow a link planted there.
 int OpenForWrite(const char *path) {
@@ -70,7 +56,7 @@ int WriteLocked(const char *path, const char *text, int wait, bool truncate) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    Fd fd(OpenForWrite(path));
+    vlibc::UniqueFd fd(OpenForWrite(path));
     if (fd.get() < 0) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;
