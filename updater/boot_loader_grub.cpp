@@ -47,25 +47,20 @@ int InstalledGrubVersion() {
         UPDT_LOG_ERR("Failed to mount factory partition");
         return kInstalledUnknown;
     }
-    int installed = 0;
     char path[128];
     snprintf(path, sizeof(path), "%s/%s", UPDT_PATH_BOOTMNT, kGrubVersionFile);
     if (!Exists(path)) {
         UPDT_LOG_ERR("GRUB version file %s does not exist", path);
-        if (Exists(kGrubVersionFile)) {
+        if (Exists(kGrubVersionFile))
             VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kGrubVersionFile, path,
                        static_cast<const char *>(nullptr));
-        } else {
-            UPDT_LOG_ERR("new GRUB version file does not exist");
-            installed = kInstalledUnknown;
-        }
+        else
+            UPDT_LOG_ERR("new GRUB version file does not exist"); // the read below fails: 9999
     }
-    if (installed == 0) {
-        bool failed = false;
-        installed = GrubVersion(path, kInstalledUnknown, &failed);
-        if (failed)
-            UPDT_LOG_ERR("Failed to get old GRUB version");
-    }
+    bool failed = false;
+    int installed = GrubVersion(path, kInstalledUnknown, &failed);
+    if (failed)
+        UPDT_LOG_ERR("Failed to get old GRUB version");
     if (VELSBootPartition1Umount() != 0)
         UPDT_LOG_ERR("Failed to unlock factory partition");
     return installed;
@@ -129,13 +124,15 @@ extern "C" int UPDTGrubUpdate(void) {
         UPDT_LOG_ERR("Failed to get build number");
         return -1;
     }
-    if (VELSBootPartition1Mount() != 0) {
-        UPDT_LOG_ERR("Failed to mount factory partition");
-        return -1;
-    }
     int result = 0;
-    if (atol(build) <= kLastBuildAlwaysCopying || installed < fresh)
+    if (VELSBootPartition1Mount() != 0) {
+        // Nothing is copied; the unmount below still clears what may be left at the mount
+        // point, so that a retry can mount.
+        UPDT_LOG_ERR("Failed to mount factory partition");
+        result = -1;
+    } else if (atol(build) <= kLastBuildAlwaysCopying || installed < fresh) {
         result = CopyBootLoader();
+    }
     if (VELSBootPartition1Umount() != 0) {
         UPDT_LOG_ERR("Failed to unlock boot partition");
         result = -1;

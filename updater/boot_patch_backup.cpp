@@ -32,7 +32,8 @@ extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
         if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(), target.c_str(),
                        static_cast<const char *>(nullptr)) != 0 &&
             e.required) {
-            UPDT_LOG_ERR("fail to backup images. cp -f %s %s", source.c_str(), target.c_str());
+            UPDT_LOG_ERR("fail to backup images. cp -f %s/%s %s/%s", UPDT_PATH_BOOTMNT, e.fileName,
+                         gUPDTVolumePath, UPDT_BOOT_BACKUP_DIR);
             return -1;
         }
     }

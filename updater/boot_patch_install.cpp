@@ -84,15 +84,10 @@ extern "C" int UPDTBootInstallImages(UPDT_BOOT_IMAGE *table, int count, int smal
     }
 
     if (!smallUpdate) {
-        if (fsync(list.get()) != 0) {
-            UPDT_LOG_ERR("Failed to sync %s [%m]", UPDT_PATH_BOOT_CKSUM_TMP);
-            return -1;
-        }
-        const std::string target = updt::boot::Join(UPDT_PATH_BOOTMNT, kChecksumFile);
-        const std::string command =
-            std::string(UPDT_TOOL_CP " -f " UPDT_PATH_BOOT_CKSUM_TMP " ") + target;
-        int rc = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-f", UPDT_PATH_BOOT_CKSUM_TMP,
-                            target.c_str(), static_cast<const char *>(nullptr));
+        // Fixed paths only: the shell line is safe as it stands.
+        const std::string command = std::string(UPDT_TOOL_CP " -f " UPDT_PATH_BOOT_CKSUM_TMP " ") +
+                                    updt::boot::Join(UPDT_PATH_BOOTMNT, kChecksumFile);
+        int rc = UPDTExecute(command.c_str());
         if (rc != 0) {
             UPDT_LOG_ERR("Cmd [%s] fail, ret = %d [%m]", command.c_str(), rc);
             return -1;

@@ -13,6 +13,12 @@ int CreateWorkFile(const char *path);
 // shell: 0 when grep exited 0 and everything was written, else the raw wait status (or -1).
 int AppendGrep(const char *key, const char *list, int fd);
 
+// The wait status a shell's caller would see for a VLIBCExecl result: the exit status in
+// bits 8..15 (-1 stays -1).
+inline int RawStatus(int execResult) {
+    return execResult > 0 ? execResult << 8 : execResult;
+}
+
 // "dir/name".
 std::string Join(const char *dir, const char *name);
 

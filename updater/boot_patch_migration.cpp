@@ -24,13 +24,14 @@ constexpr const char *kChecksumFile = "checksum.vels";
 constexpr size_t kListBytes = 8192;
 constexpr int kRows = kListBytes / UPDT_PAYLOAD_ROW;
 
-// Only logs: the copy is tried even when the accounting says it will not fit.
-void CheckSpace(const char (*names)[UPDT_PAYLOAD_ROW], int count) {
+// A file system that cannot be asked fails (-1); a shortfall only logs: the copy is tried even
+// when the accounting says it will not fit.
+int CheckSpace(const char (*names)[UPDT_PAYLOAD_ROW], int count) {
     struct statfs fs;
     if (statfs(UPDT_PATH_TMPROOT, &fs) != 0) {
         UPDT_LOG_ERR("failed to statfs %s", UPDT_PATH_TMPROOT);
         UPDT_LOG_ERR("not enough space for backup vels image.");
-        return;
+        return -1;
     }
     // Measured against the free space, the smaller and safer of the two measures.
     long long left = static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_bsize);
@@ -38,12 +39,13 @@ void CheckSpace(const char (*names)[UPDT_PAYLOAD_ROW], int count) {
         struct stat st;
         if (stat(names[i], &st) != 0) {
             UPDT_LOG_ERR("can't stat file %s", names[i]);
-            return;
+            return 0;
         }
         left -= static_cast<long long>(st.st_blocks) * 512;
     }
     if (left < 0)
         UPDT_LOG_ERR("not enough space.");
+    return 0;
 }
 
 int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *target) {
@@ -65,10 +67,6 @@ int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *targ
             UPDT_LOG_ERR("failed to get checksum, file(%s), Error[%d]", names[i], rc);
             result = -1;
         }
-    }
-    if (fsync(recover) != 0 && result == 0) {
-        UPDT_LOG_ERR("Failed to sync %s [%m]", UPDT_PATH_CKSUM_RECOVER);
-        result = -1;
     }
     close(recover);
     if (result == 0) {
@@ -97,7 +95,8 @@ int Backup() {
     }
     char target[1024];
     snprintf(target, sizeof(target), "%s%s", UPDT_PATH_TMPROOT, UPDT_PATH_RECOVER_PATCH_DIR);
-    CheckSpace(names, count);
+    if (CheckSpace(names, count) != 0)
+        return -1;
 
     int rc =
         VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", target, static_cast<const char *>(nullptr));

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "boot_patch_internal.h"
 #include "log.h"
 #include "paths.h"
 
@@ -32,8 +33,9 @@ extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
         snprintf(boot, sizeof(boot), "%s/%s", UPDT_PATH_BOOTMNT, e.fileName);
         int rc;
         if (access(backup, F_OK) == 0) {
-            rc = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-f", backup, boot,
-                            static_cast<const char *>(nullptr));
+            rc =
+                updt::boot::RawStatus(VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-f", backup,
+                                                 boot, static_cast<const char *>(nullptr)));
             UPDT_LOG_ERR("Copying file [%s] as [%s], result[%d]", backup, boot, rc);
         } else {
             rc = unlink(boot);

@@ -9,6 +9,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "boot_patch_internal.h"
 #include "log.h"
 #include "paths.h"
 
@@ -34,8 +35,7 @@ extern "C" int UPDTBootFileRemove(const char *name) {
         int rc =
             VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-f", path, static_cast<const char *>(nullptr));
         if (rc != 0) {
-            // The raw wait status, as the shell's caller would see it.
-            result = rc > 0 ? rc << 8 : rc;
+            result = updt::boot::RawStatus(rc);
             UPDT_LOG_ERR("Failed to remove file:%s, Err[%d]", path, result);
         }
     }

@@ -53,15 +53,16 @@ void AddProgress(size_t count) {
         UPDTSetProgress('P', static_cast<int>(60 + (gUPDTBytesHandled * 40) / gUPDTBytesToHandle));
 }
 
-// A copy or comparison that ended before the expected size did not handle the file it was
-// asked to.
+// Any other size than the expected one is logged. A copy or comparison that ended before the
+// expected size did not handle the file it was asked to and fails; a longer file was handled
+// whole.
 int CheckTotal(const char *op, const char *path, int64_t total, int64_t expected) {
     if (total == expected)
         return 0;
     int e = errno;
     COPY_LOG(op, "read file [%s] only %ld bytes, %ld bytes needed: (%d) %s.", path,
              static_cast<long>(total), static_cast<long>(expected), e, strerror(e));
-    return -1;
+    return total < expected ? -1 : 0;
 }
 
 // Reads fd (the file at path) to its end in chunks of up to size bytes into buf and hands each

@@ -186,15 +186,15 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
     }
     ChildWatch watch(pid);
     int status = 0;
-    for (;;) {
-        int w = watch.WaitUpTo(kProgressIntervalMs, &status);
-        if (w == 1)
-            break;
-        if (w < 0) {
-            UPDT_LOG_ERR("failed to wait for %s, err=%m", command);
-            return false;
-        }
+    // Each poll that finds the child running reports the progress, then waits up to a second.
+    int w = watch.WaitUpTo(0, &status);
+    while (w == 0) {
         ReportDecompressProgress(target, rootKB);
+        w = watch.WaitUpTo(kProgressIntervalMs, &status);
+    }
+    if (w < 0) {
+        UPDT_LOG_ERR("failed to wait for %s, err=%m", command);
+        return false;
     }
     if (WIFSIGNALED(status)) {
         // The child could not say so itself.
@@ -238,6 +238,7 @@ bool WriteChecksumFile(const char *path, const char *line) {
     FILE *f = fopen(path, "we");
     if (f == nullptr) {
         UPDT_LOG_ERR("Failed to open file %s", path);
+        UPDT_LOG_ERR("Failed to write checksum file");
         return false;
     }
     bool ok = true;
@@ -327,6 +328,7 @@ bool WritePayloadChecksum(const std::string &payload) {
     int length = snprintf(path, sizeof(path), "%s/%s", dir, VLIBC_CKSUM_FILE_NAME);
     if (length < 0 || static_cast<size_t>(length) >= sizeof(path)) {
         UPDT_LOG_ERR("Failed to open file %s", path);
+        UPDT_LOG_ERR("Failed to write checksum file");
         return false;
     }
     char line[256];

@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -60,24 +62,32 @@ int CheckVolumeSpace(uint64_t neededKB) {
     }
     // Twice the size, saturating: a huge size in an update must not wrap into a small one.
     const uint64_t wanted = neededKB > UINT64_MAX / 2 ? UINT64_MAX : neededKB * 2;
-    int internal = 0;
-    int external = 0;
-    bool fits = false;
-    for (int i = 0; i < list->count; ++i) {
+    // The counts in the log describe the whole list, also when an earlier volume has room.
+    const int count = list->count;
+    std::vector<const char *> internalDirs;
+    try {
+        internalDirs.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc &) {
+        UPDT_LOG_ERR("out of memory");
+        VLIBCSzListFree(list);
+        return UPDT_ERR_NO_SPACE;
+    }
+    for (int i = 0; i < count; ++i) {
         const char *dir = VLIBCSzListGet(list, i);
         int num = 0, kind = 0;
-        if (dir == nullptr || VLIBVolumePathParse(dir, &num, &kind) != 1 ||
-            kind != VOLUME_KIND_INTERNAL) {
-            ++external;
-            continue;
-        }
-        ++internal;
+        if (dir != nullptr && VLIBVolumePathParse(dir, &num, &kind) == 1 &&
+            kind == VOLUME_KIND_INTERNAL)
+            internalDirs.push_back(dir);
+    }
+    const int internal = static_cast<int>(internalDirs.size());
+    const int external = count - internal;
+    bool fits = false;
+    for (const char *dir : internalDirs) {
         if (VLIBFSGetAvailSize(dir) / 1024 > wanted) {
             fits = true;
             break;
         }
     }
-    const int count = list->count;
     VLIBCSzListFree(list);
     if (fits || internal == 0) {
         if (fits && external > 0)

@@ -286,29 +286,29 @@ bool Road::InstallAndVerifyImages() {
 }
 
 bool Road::SpecialFactoryAttempt() {
-    bool ok = false;
+    // A mount that failed (busy: someone else's mount at the point) is not ours to unmount.
     if (VELSBootPartition1Mount() != 0) {
         UPDT_LOG_ERR("Failed to mount factory partition");
-    } else {
-        struct Copy {
-            const char *name;
-            const char *subdir;
-        };
-        constexpr Copy kCopies[] = {{"rd.gz", ""}, {"zImage", ""}, {"grub.conf", kEfiBootDir}};
-        ok = true;
-        for (const Copy &c : kCopies) {
-            char destination[128];
-            if (c.subdir[0] == '\0')
-                snprintf(destination, sizeof(destination), "%s/%s", UPDT_PATH_BOOTMNT, c.name);
-            else
-                snprintf(destination, sizeof(destination), "%s/%s%s", UPDT_PATH_BOOTMNT, c.subdir,
-                         c.name);
-            if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", c.name, destination,
-                           static_cast<const char *>(nullptr)) != 0) {
-                UPDT_LOG_ERR("Failed to update %s on velsboot1", c.name);
-                ok = false;
-                break;
-            }
+        return false;
+    }
+    struct Copy {
+        const char *name;
+        const char *subdir;
+    };
+    constexpr Copy kCopies[] = {{"rd.gz", ""}, {"zImage", ""}, {"grub.conf", kEfiBootDir}};
+    bool ok = true;
+    for (const Copy &c : kCopies) {
+        char destination[128];
+        if (c.subdir[0] == '\0')
+            snprintf(destination, sizeof(destination), "%s/%s", UPDT_PATH_BOOTMNT, c.name);
+        else
+            snprintf(destination, sizeof(destination), "%s/%s%s", UPDT_PATH_BOOTMNT, c.subdir,
+                     c.name);
+        if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", c.name, destination,
+                       static_cast<const char *>(nullptr)) != 0) {
+            UPDT_LOG_ERR("Failed to update %s on velsboot1", c.name);
+            ok = false;
+            break;
         }
     }
     if (VELSBootPartition1Umount() != 0)

@@ -41,12 +41,14 @@ int SemOp(int id, short delta) {
 bool WriteInstallFlag(char value, const char *failure) {
     int fd = open(VELSHW_PATH_INSTALL_FLAG, O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        syslog(LOG_ERR, "%s(%d): failed to open %s", __FILE__, __LINE__, VELSHW_PATH_INSTALL_FLAG);
+        syslog(LOG_ERR, "%s(%d): failed to open %s", velshw::boot::kLogSource, __LINE__,
+               VELSHW_PATH_INSTALL_FLAG);
         return false;
     }
     bool ok = VLIBCProcWrite(fd, &value, 1) == 1;
     if (!ok)
-        syslog(LOG_ERR, "%s(%d): %s %s", __FILE__, __LINE__, failure, VELSHW_PATH_INSTALL_FLAG);
+        syslog(LOG_ERR, "%s(%d): %s %s", velshw::boot::kLogSource, __LINE__, failure,
+               VELSHW_PATH_INSTALL_FLAG);
     close(fd);
     return ok;
 }

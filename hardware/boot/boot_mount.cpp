@@ -51,7 +51,7 @@ extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
     }
     if (VLIBCExecl(VELSHW_TOOL_MKDIR, PROC_FORK_STD, "-p", mountPoint,
                    static_cast<const char *>(nullptr)) != 0) {
-        syslog(LOG_ERR, "%s(%d): failed to mkdir.", __FILE__, __LINE__);
+        syslog(LOG_ERR, "%s(%d): failed to mkdir.", velshw::boot::kLogSource, __LINE__);
         VLIBC_ERR_SET(ERR_EXEC_FAILED);
         return -1;
     }
@@ -63,8 +63,8 @@ extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
         return 0;
     if (errno == EBUSY)
         return -1;
-    syslog(LOG_ERR, "%s(%d): failed to mount boot device %s %s (errno:%d)", __FILE__, __LINE__,
-           device, mountPoint, errno);
+    syslog(LOG_ERR, "%s(%d): failed to mount boot device %s %s (errno:%d)",
+           velshw::boot::kLogSource, __LINE__, device, mountPoint, errno);
     return -1;
 }
 

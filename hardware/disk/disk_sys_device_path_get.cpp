@@ -1,6 +1,7 @@
 // VELSDiskSysDevicePathGet: the device of the system partition.
 #include <velshw/disk.h>
 #include <vlibc/conf.h>
+#include <vlibc/error.h>
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 extern "C" int VELSDiskSysDevicePathGet(char *szDevPath, int cbDevPath) {
     if (szDevPath == nullptr || cbDevPath <= 0) {
         VELSHW_LOG_ERR("out put szDevPath can not be NULL and path length can't be zero");
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
     size_t size = static_cast<size_t>(cbDevPath);

@@ -1,5 +1,6 @@
 // VELSHwVersionGet: the unit's hardware version from the kernel, without its "-j" suffix.
 #include <velshw/system.h>
+#include <vlibc/error.h>
 
 #include <cstdio>
 #include <cstring>
@@ -9,16 +10,22 @@
 #include "paths.h"
 
 extern "C" int VELSHwVersionGet(char *buffer, int length) {
-    if (buffer == nullptr || length <= 0)
+    if (buffer == nullptr || length <= 0) {
+        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
+    }
     int fd = open(VELSHW_PATH_HW_VERSION, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;
+    }
     char text[256] = {};
     ssize_t n = read(fd, text, sizeof(text) - 1);
     close(fd);
-    if (n < 0)
+    if (n < 0) {
+        VLIBC_ERR_SET(ERR_READ_FAILED);
         return -1;
+    }
     text[strcspn(text, "\n")] = '\0';
     if (char *cut = strstr(text, "-j"))
         *cut = '\0';

@@ -307,6 +307,15 @@ INSTANTIATE_TEST_SUITE_P(
             "TrimmedQuotedKeyMatches", " \"k=1\" \n", {{"k", "2"}}, {}, nullptr, "k=2\n", 1, {}},
         SetKeysCase{
             "NewlineBeforeAddedLine", "a=1", {{"b", "2"}}, {}, nullptr, "a=1\nb=2\n", 1, {"b"}},
+        // The replaced last line already ends with its newline: no blank line before the added one.
+        SetKeysCase{"ReplacedLastLineWithoutNewline",
+                    "a=1\nk=1",
+                    {{"k", "2"}, {"b", "3"}},
+                    {},
+                    nullptr,
+                    "a=1\nk=2\nb=3\n",
+                    2,
+                    {"b"}},
         SetKeysCase{"NothingToDoStillRewrites", "a=1\n", {}, {"zz"}, nullptr, "a=1\n", 0, {}},
         SetKeysCase{"EmptyKeyIsNotAdded", "a=1\n", {{"", "x"}}, {}, nullptr, "a=1\n", 0, {""}}),
     [](const auto &tc) { return std::string(tc.param.name); });

@@ -180,7 +180,8 @@ TEST(BootLock, ValueAndCountAfterEveryOrderOfMountsAndUnmounts) {
             EXPECT_EQ(Mounted(), s.mounted) << done;
         }
     }
-    EXPECT_TRUE(vt::SyslogContains("failed to mount boot device /dev/velsblank /tmp/bootmnt"));
+    EXPECT_TRUE(vt::SyslogContainsInOrder(
+        {"boot/boot_lock(", "): failed to mount boot device /dev/velsblank /tmp/bootmnt (errno:"}));
 }
 
 TEST(BootLock, WithoutTheCountFileTheMountGoesAheadUnlockedAndTheUnmountPostsNothing) {
@@ -193,7 +194,8 @@ TEST(BootLock, WithoutTheCountFileTheMountGoesAheadUnlockedAndTheUnmountPostsNot
     EXPECT_EQ(VELSBootPartition2Umount(), 0);
     EXPECT_EQ(SemValue(), 1);
     EXPECT_EQ(Mounted(), "");
-    EXPECT_TRUE(vt::SyslogContains("failed to open /proc/sys/kernel/vels_install_flag"));
+    EXPECT_TRUE(vt::SyslogContainsInOrder(
+        {"boot/boot_lock(", "): failed to open /proc/sys/kernel/vels_install_flag"}));
 }
 
 TEST(BootLock, OnlyTheHolderReleasesNotAForkedChild) {

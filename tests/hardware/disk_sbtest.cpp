@@ -5,6 +5,7 @@
 #include "support/syslog.h"
 
 #include <velshw/disk.h>
+#include <vlibc/error.h>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ TEST(SysDevicePathArguments, RefusesAMissingBuffer) {
     char device[8];
     EXPECT_EQ(VELSDiskSysDevicePathGet(nullptr, 8), -1);
     EXPECT_EQ(VELSDiskSysDevicePathGet(device, 0), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
     EXPECT_TRUE(vt::SyslogContains("disk/disk_sys_device_path_get.cpp:"));
     EXPECT_TRUE(
         vt::SyslogContains("out put szDevPath can not be NULL and path length can't be zero"));

@@ -531,6 +531,151 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
 }
 
+// Another program holds the factory partition at the mount point while a group update wants
+// it for the special factory update: every attempt's mount fails, and the other program's
+// mount is never taken down by the updater's unmounts.
+TEST(road, SpecialFactoryUpdateLeavesAForeignMountAlone) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    Mutate(kSpecialFactory);
+    // Once the boot-loader step has made its work file, the next "mkdir -p /tmp/bootmnt" (the
+    // special update's mount) finds the factory partition mounted there by someone else.
+    const std::string realMkdir = "/usr/local/libexec/mkdir.host";
+    MkdirP("/usr/local/libexec");
+    WriteFile(realMkdir, ReadFile("/bin/mkdir"), 0755);
+    WriteFile("/bin/mkdir",
+              "#!/bin/sh\n"
+              "if [ \"$1\" = -p ] && [ \"$2\" = /tmp/bootmnt ] && [ -e /tmp/checksum.vels.boot1 ] "
+              "&& [ ! -e /tmp/foreign-mount ]; then\n"
+              "  : >/tmp/foreign-mount\n"
+              "  mount -t ext2 /dev/velsboot1 /tmp/bootmnt || exit 1\n"
+              "fi\n"
+              "exec " +
+                  realMkdir + " \"$@\"\n",
+              0755);
+
+    RunResult r = RunUpdater({"-g"});
+    const bool foreignKept = MountedAt(kBootMnt);
+    umount2(kBootMnt, MNT_DETACH);
+
+    ASSERT_TRUE(FileExists("/tmp/foreign-mount")) << "the special update never mounted";
+    EXPECT_TRUE(foreignKept);
+    EXPECT_EQ(r.status, 21) << r.err;
+    EXPECT_EQ(ProgressProblems("P:-21:"), "");
+    EXPECT_EQ(SyslogCount("Failed to mount factory partition"), 5u);
+    EXPECT_TRUE(vels::test::SyslogContains("fail to specially upgrade factory partition"));
+    EXPECT_EQ(BootLockValue(), 1);
+}
+
+struct DiskCheckCase {
+    const char *name;
+    std::vector<std::string> generator; // options of make_appliance.sh
+    const char *dir;                    // the argument of -d
+    enum Disk { System, NoVersion, NoDevice } disk;
+    int exit;
+    bool upgradeLine; // the comparison allowed the update and said so in the update log
+};
+
+[[maybe_unused]] void PrintTo(const DiskCheckCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RoadDiskCheck : public testing::TestWithParam<DiskCheckCase> {};
+
+// -d in network-install mode: the update against the system on the disk, which is mounted at
+// "/tmpRoot" for the check only.
+TEST_P(RoadDiskCheck, ComparesWithTheSystemOnTheDisk) {
+    VELS_REQUIRE_SANDBOX();
+    const DiskCheckCase &c = GetParam();
+    MakeAppliance(c.generator);
+    ASSERT_EQ(rmdir("/initrd"), 0);
+    if (c.disk == DiskCheckCase::NoVersion) {
+        MkdirP(kInspect);
+        ASSERT_EQ(mount("/dev/md0", kInspect, "ext4", 0, nullptr), 0) << strerror(errno);
+        unlink((std::string(kInspect) + "/etc.defaults/VERSION").c_str());
+        umount2(kInspect, 0);
+    } else if (c.disk == DiskCheckCase::NoDevice) {
+        ASSERT_EQ(unlink("/dev/md0"), 0);
+    }
+
+    RunResult r = RunUpdater({"-d", c.dir});
+
+    EXPECT_EQ(r.status, c.exit) << r.err;
+    auto log = UpdateLogMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Upgrade from version 7.1.42661 to version 7.2." +
+                             std::string(c.generator.empty() ? "42962" : c.generator[1])),
+              c.upgradeLine ? 1 : 0);
+    if (c.disk == DiskCheckCase::NoDevice) {
+        EXPECT_TRUE(vels::test::SyslogContains("fail to mount root partition at /tmpRoot"));
+    }
+    EXPECT_EQ(LeftMounted(), "");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(road, RoadDiskCheck, testing::Values(
+    DiskCheckCase{"UpdateIsNewer", {}, "/volume1/upd@te", DiskCheckCase::System, 0, true},
+    // A disk check allows the same build again.
+    DiskCheckCase{"SameBuild", {"--update-build", "42661"}, "/volume1/upd@te",
+                  DiskCheckCase::System, 0, true},
+    DiskCheckCase{"DiskIsNewer", {"--update-build", "42000"}, "/volume1/upd@te",
+                  DiskCheckCase::System, 10, false},
+    DiskCheckCase{"NoSystemOnTheDisk", {}, "/volume1/upd@te", DiskCheckCase::NoVersion, 0, false},
+    DiskCheckCase{"NoUpdateVersion", {}, "/volume1", DiskCheckCase::System, 7, false},
+    DiskCheckCase{"NoSystemPartition", {}, "/volume1/upd@te", DiskCheckCase::NoDevice, 5, false}),
+    [](const testing::TestParamInfo<DiskCheckCase> &tp) { return std::string(tp.param.name); });
+// clang-format on
+
+struct OwnToolsCase {
+    const char *name;
+    std::vector<std::string> args; // of the updater
+    const char *bootLoaderArgs;    // how "uboot_do_upd.sh" was called
+    const char *firmwareArgs;      // how "velsfwupgrade" was called (nullptr: not at all)
+};
+
+[[maybe_unused]] void PrintTo(const OwnToolsCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RoadOwnTools : public testing::TestWithParam<OwnToolsCase> {};
+
+// The update's own boot-loader script and firmware tool, with the arguments of the road; the
+// firmware tool finds the installed system mounted at "/tmpRoot".
+TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
+    VELS_REQUIRE_SANDBOX();
+    const OwnToolsCase &c = GetParam();
+    MakeAppliance();
+    const std::string record = "printf '[%s]' \"$@\" >";
+    WriteFile(kUpd + "/uboot_do_upd.sh", record + "/tmp/uboot.args\n");
+    WriteFile(kUpd + "/velsfwupgrade",
+              "#!/bin/sh\n" + record +
+                  "/tmp/fw.args\n"
+                  "[ -e /tmpRoot/etc.defaults/VERSION ] && echo ' mounted' >>/tmp/fw.args\n"
+                  "exit 0\n",
+              0755);
+
+    RunResult r = RunUpdater(c.args);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProgressProblems("R:0:"), "");
+    EXPECT_EQ(FileExists("/tmp/uboot.args") ? ReadFile("/tmp/uboot.args") : "(not run)",
+              c.bootLoaderArgs);
+    EXPECT_EQ(FileExists("/tmp/fw.args") ? ReadFile("/tmp/fw.args") : "(not run)",
+              c.firmwareArgs != nullptr ? c.firmwareArgs : "(not run)");
+    EXPECT_EQ(LeftMounted(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    road, RoadOwnTools,
+    testing::Values(OwnToolsCase{"FullUpdate",
+                                 {},
+                                 "[]",
+                                 "[--download-fw-with-timeout][/volume1/upd@te][/tmpRoot] "
+                                 "mounted\n"},
+                    // A group update ends after the boot side: no firmware download.
+                    OwnToolsCase{"GroupUpdate", {"-g"}, "[-g]", nullptr}),
+    [](const testing::TestParamInfo<OwnToolsCase> &tp) { return std::string(tp.param.name); });
+
 // --- Killed at a stage, then run again ------------------------------------------------------
 //
 // The updater is run under ptrace and stopped right after the write that first puts the stage

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -142,6 +143,24 @@ TEST(FactoryPartitionUpdate, RetriesFiveTimesThenFails) {
     EXPECT_FALSE(vt::SyslogContains("failed to update factory partition, retry 5"));
     EXPECT_FALSE(Mounted("/tmp/bootmnt"));
     EXPECT_EQ(UPDTFactoryPartitionUpdate(nullptr), 21);
+}
+
+// A factory partition left mounted at the mount point makes the mount fail; the unmount that
+// follows the failure clears it, so the next attempt succeeds.
+TEST(FactoryPartitionUpdate, APartitionLeftMountedIsClearedForTheRetry) {
+    VELS_REQUIRE_SANDBOX();
+    PrepareUpdate(20000, true, "5");
+    auto boot1 = FactoryPartition("3");
+    vt::MkdirP("/tmp/bootmnt");
+    ASSERT_EQ(mount("/dev/velsboot1", "/tmp/bootmnt", "ext2", 0, nullptr), 0);
+    int stop = 1;
+    EXPECT_EQ(UPDTFactoryPartitionUpdate(&stop), 0);
+    EXPECT_TRUE(vt::SyslogContains("Failed to mount factory partition"));
+    EXPECT_TRUE(vt::SyslogContains("failed to update factory partition, retry 0"));
+    EXPECT_FALSE(vt::SyslogContains("failed to update factory partition, retry 1"));
+    EXPECT_FALSE(Mounted("/tmp/bootmnt"));
+    boot1->Mount(kCheckMount);
+    EXPECT_EQ(vt::ReadFile(std::string(kCheckMount) + "/EFI/boot/VelsBootLoader.conf"), kConf);
 }
 
 TEST(FactoryPartitionUpdate, SucceedsAtOnce) {

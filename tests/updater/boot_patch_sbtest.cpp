@@ -72,6 +72,15 @@ std::string Log() {
     return all;
 }
 
+// Whether some line of the system log ends with text (the whole rest of a message).
+bool LogEndsWith(const std::string &text) {
+    for (const auto &line : vt::SyslogLines())
+        if (line.size() >= text.size() &&
+            line.compare(line.size() - text.size(), text.size(), text) == 0)
+            return true;
+    return false;
+}
+
 int SemValue() {
     int id = semget(0x09335808, 1, 0);
     return id < 0 ? -1 : semctl(id, 0, GETVAL);
@@ -212,6 +221,29 @@ TEST_F(BootPatch, PartitionTooSmallFailsTheInstallAndTheRestoreBringsTheOldImage
     VELSBootPartition2Umount();
 }
 
+// A copy that fails is reported with the shell's raw status and the other entries are still
+// restored.
+TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
+    VELS_REQUIRE_SANDBOX();
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    ASSERT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
+    const std::string backup = "/volume1/velsb@ckup/zImage";
+    ASSERT_EQ(unlink(backup.c_str()), 0);
+    vt::MkdirP(backup); // cp without -r refuses a directory
+    EXPECT_EQ(UPDTBootRestoreImages(table, UPDT_BOOT_IMAGE_COUNT), -1);
+    EXPECT_TRUE(LogEndsWith("Copying file [/volume1/velsb@ckup/zImage] as [/tmp/bootmnt/zImage], "
+                            "result[256]"))
+        << Log();
+    EXPECT_TRUE(LogEndsWith("Restore [zImage] fail, remove it from velsboot"));
+    EXPECT_EQ(OnBoot("zImage") == newFiles["zImage"], true);
+    EXPECT_EQ(OnBoot("rd.gz") == oldFiles["rd.gz"], true);
+    EXPECT_EQ(OnBoot("checksum.vels"), Old("checksum.vels"));
+    VELSBootPartition2Umount();
+}
+
 TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
     VELS_REQUIRE_SANDBOX();
     oldFiles.erase("grub_cksum.vels");
@@ -221,7 +253,9 @@ TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
     EXPECT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), -1);
-    EXPECT_TRUE(vt::SyslogContains("fail to backup images. cp -f /tmp/bootmnt/grub_cksum.vels"));
+    EXPECT_TRUE(LogEndsWith("fail to backup images. cp -f /tmp/bootmnt/grub_cksum.vels "
+                            "/volume1/velsb@ckup"))
+        << Log();
     VELSBootPartition2Umount();
 }
 

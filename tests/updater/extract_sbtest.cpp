@@ -231,6 +231,17 @@ TEST_F(Extract, FailedChecksumToolFailsThePayload) {
     EXPECT_STRNE(cwd, kVolume);
 }
 
+TEST_F(Extract, UnwritableChecksumFileFailsThePayload) {
+    vt::MkdirP("/volume1/checksum.vels"); // fopen "w" of a directory fails
+    UPDT_PATCH_INFO pkg{};
+    EXPECT_EQ(UPDTExtractPackage(&pkg, 0), -1);
+    EXPECT_FALSE(vt::FileExists(kTgz));
+    for (const char *line :
+         {"Failed to open file /volume1/checksum.vels", "Failed to write checksum file",
+          "Failed to write checksum of /volume1/VelsUpgrade.tar.gz under /volume1"})
+        EXPECT_TRUE(vt::SyslogContains(line)) << line;
+}
+
 TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
     unlink(kArchive);
     vt::WriteFile("/tmp/upd/packages/a.spk", "pkg");
@@ -311,6 +322,8 @@ TEST(CopyFile, CopiesWholeFilesOnly) {
         {"longer destination is truncated", "XXXXXXXXXXXXXXXXXXXX", 8, 0},
         {"missing destination is created", nullptr, 8, 0},
         {"source shorter than expected", nullptr, 12, -1},
+        // A longer source is copied whole; only the size is logged.
+        {"source longer than expected", nullptr, 5, 0},
         {"no expected size", nullptr, 0, -1},
     };
     vt::WriteFile("/tmp/src", source);
@@ -326,6 +339,8 @@ TEST(CopyFile, CopiesWholeFilesOnly) {
     }
     EXPECT_TRUE(vt::SyslogContains("updater.c:"));
     EXPECT_TRUE(vt::SyslogContains("(UPDTCopyFile) read file [/tmp/src] only 8 bytes, 12 bytes "
+                                   "needed"));
+    EXPECT_TRUE(vt::SyslogContains("(UPDTCopyFile) read file [/tmp/src] only 8 bytes, 5 bytes "
                                    "needed"));
     EXPECT_EQ(UPDTCopyFile(nullptr, "/tmp/dst", 8, 3), -1);
     EXPECT_EQ(UPDTCopyFile("/tmp/missing", "/tmp/dst", 8, 3), -1);
@@ -345,6 +360,7 @@ TEST(VerifyFile, ComparesByteForByteOverTheExpectedSize) {
         {"equal", "abcdefgh", "abcdefgh", 8, 0},
         {"differ in the second chunk", "abcdefgh", "abcdXfgh", 8, -1},
         {"first shorter than expected", "abcdef", "abcdef", 8, -1},
+        {"both longer than expected", "abcdefghij", "abcdefghij", 8, 0},
         {"second shorter", "abcdefgh", "abcde", 8, -1},
     };
     for (const Case &c : cases) {

@@ -13,6 +13,7 @@
 #include <updt/space.h>
 #include <updt/updater.h>
 #include <velshw/disk.h>
+#include <vlibc/device.h>
 #include <vlibc/fs.h>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,43 @@ TEST(SysPartition, PartitionTableLayouts) {
     std::vector<vt::StandinCall> calls = vt::StandinCalls("sfdisk");
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().args, (std::vector<std::string>{"-l", "-uS", "-N1", "/dev/sda"}));
+}
+
+TEST(SysPartition, PartitionLineFields) {
+    VELS_REQUIRE_SANDBOX();
+    vt::InstallStandin("sfdisk", "/sbin/sfdisk");
+    vt::WriteFile(kSfdiskTable, "/dev/sda1 2048 83 4980480\n"
+                                "/dev/sda2\t4982528\tfd\t4194304\n"
+                                "/dev/sda3 9177088 83\n"
+                                "/dev/sda4\n");
+    struct Case {
+        int n;
+        const char *device;
+        long long result; // the size; -1 for none
+        unsigned long start, type;
+    } cases[] = {
+        {1, "/dev/sda", 4980480, 2048, 0x83},
+        {1, "sda", 4980480, 2048, 0x83},
+        {2, "/dev/sda", 4194304, 4982528, 0xfd}, // fields apart by tabs
+        {3, "/dev/sda", -1, 0, 0},               // no size
+        {4, "/dev/sda", -1, 0, 0},               // only the device name
+        {5, "/dev/sda", -1, 0, 0},               // no line at all
+        {0, "/dev/sda", -1, 0, 0},
+        {1, nullptr, -1, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " " + (c.device != nullptr ? c.device : "null"));
+        unsigned long start = 0, type = 0;
+        EXPECT_EQ(SfdiskPartitionRun(c.n, c.device, &start, &type), c.result);
+        if (c.result >= 0) {
+            EXPECT_EQ(start, c.start);
+            EXPECT_EQ(type, c.type);
+        }
+    }
+    // The tool runs for the valid arguments only, always with the whole device path.
+    std::vector<vt::StandinCall> calls = vt::StandinCalls("sfdisk");
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"-l", "-uS", "-N1", "/dev/sda"}));
 }
 
 TEST(SysPartition, AliUnitsUsePartitionsFiveAndSeven) {
@@ -317,6 +355,17 @@ TEST(VolumeSpace, OnlyExternalVolumesPass) {
     auto v2 = Volume("/volume2", 64);
     const uint64_t avail1 = VLIBFSGetAvailSize("/volume1") / 1024;
     EXPECT_EQ(updt::CheckVolumeSpace(avail1), 0);
+}
+
+// The log line counts every directory of the list, also those after the volume that has room.
+TEST(VolumeSpace, PassingLogCountsTheWholeList) {
+    VELS_REQUIRE_SANDBOX();
+    auto v1 = Volume("/volume1");
+    auto usb = Volume("/volumeUSB1/usbshare");
+    EXPECT_EQ(updt::CheckVolumeSpace(1), 0);
+    EXPECT_TRUE(vt::SyslogContains(
+        "[CheckPackageSize] Find [2] internal volume, external volume count= [1]"));
+    EXPECT_TRUE(vt::SyslogContains("CheckPackageSize, err=0"));
 }
 
 TEST_F(NetworkInstall, VolumeCheckOnOldRunningBuilds) {

@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/sandbox.h"
+#include "support/standins.h"
 #include "support/syslog.h"
 
 #include <cctype>
@@ -16,10 +17,13 @@
 namespace {
 
 using vels::test::FileExists;
+using vels::test::InstallStandin;
 using vels::test::MkdirP;
 using vels::test::ReadFile;
 using vels::test::ReadLines;
 using vels::test::RunProgram;
+using vels::test::StandinCall;
+using vels::test::StandinCalls;
 using vels::test::SyslogLines;
 using vels::test::WriteFile;
 
@@ -350,5 +354,57 @@ INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterFailureReasons,
                          [](const testing::TestParamInfo<ReasonCase> &tp) {
                              return std::string(tp.param.name);
                          });
+
+struct DumpCase {
+    const char *name;
+    const char *build;         // the running system's build number
+    const char *serviceScript; // the database service script the unit has
+    bool dumped;
+};
+
+[[maybe_unused]] void PrintTo(const DumpCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterDatabaseDump : public testing::TestWithParam<DumpCase> {};
+
+// Systems up to build 5873 get their database dumped by the post-action's script, which is
+// removed again in every case.
+TEST_P(UpdaterDatabaseDump, OnlyOldBuildsDumpTheirDatabase) {
+    VELS_REQUIRE_SANDBOX();
+    const DumpCase &c = GetParam();
+    MarkInstalledSystem();
+    MakeUpdateDir("/volume9/upd@te");
+    vels::test::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", c.build}});
+    MkdirP("/var/services/pgsql");
+    const std::string script = std::string("/usr/vels/etc.defaults/rc.sysv/") + c.serviceScript;
+    InstallStandin("recorder", script);
+    InstallStandin("recorder", "/usr/bin/pg_dumpall");
+
+    EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 0);
+
+    std::vector<std::vector<std::string>> calls;
+    for (const StandinCall &call : StandinCalls()) {
+        std::vector<std::string> words{call.name};
+        words.insert(words.end(), call.args.begin(), call.args.end());
+        calls.push_back(words);
+    }
+    using Calls = std::vector<std::vector<std::string>>;
+    const Calls expected = c.dumped ? Calls{{c.serviceScript, "start"},
+                                            {"pg_dumpall", "-U", "postgres", "--disable-triggers",
+                                             "-f", "/var/services/pgsql/pgsql-32bit.sql"},
+                                            {c.serviceScript, "stop"}}
+                                    : Calls{};
+    EXPECT_EQ(calls, expected);
+    EXPECT_FALSE(FileExists("/tmp/.@DDPGDUMP.sh"));
+    EXPECT_FALSE(LoggedWithPrefix("Failed to dump pgsql database."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater_program, UpdaterDatabaseDump,
+    testing::Values(DumpCase{"Build5873", "5873", "S20pgsql.sh", true},
+                    DumpCase{"Build5873PlainServiceScript", "5873", "pgsql.sh", true},
+                    DumpCase{"Build5874", "5874", "S20pgsql.sh", false}),
+    [](const testing::TestParamInfo<DumpCase> &tp) { return std::string(tp.param.name); });
 
 } // namespace
