@@ -4,7 +4,7 @@
 # same archive with xz, copying the boot images, the payload's checksum, sync) and the waits
 # the road prescribes (5 s before the boot images are read back for verification).
 #
-#   sudo bash bench/road_bench.sh [BUILD_DIR] [PAYLOAD_MB...]      (default: build/, 64 512)
+#   bash bench/road_bench.sh [BUILD_DIR] [PAYLOAD_MB...]      (default: build/, 64 512)
 #
 # Reported per size: the updater's wall time, its own peak memory (VmHWM of the updater process,
 # sampled while it runs) and the peak of the whole tree it waited for (GNU time's maximum

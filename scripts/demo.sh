@@ -8,7 +8,7 @@ bash "$top/scripts/setup.sh"
 build=${BUILD_DIR:-$top/build}
 BUILD_DIR=$build bash "$top/scripts/build.sh" "$@"
 if [ "$(id -u)" -ne 0 ]; then
-  echo "demo: the appliance sandbox needs root (run: sudo bash scripts/demo.sh)" >&2
+  echo "demo: the appliance sandbox needs root (run it as root: bash scripts/demo.sh)" >&2
   exit 1
 fi
 exec "$build/tests/sandbox/vels-sandbox" --strict -- \
