@@ -16,7 +16,8 @@ extern "C" int VLIBCFileGetPair(const char *path, VLIBSZHASH **pHash) {
     }
     std::string key, value;
     const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
-        return IsCommentLine(line) ? Step::Next : StorePair(line, key, value, pHash);
+        return IsCommentLine(line) ? Step::Next
+                                   : StorePair(line, key, value, pHash, VLIBC_SETTINGS_SITE);
     });
     return rc < 0 ? -1 : (*pHash)->count;
 }

@@ -28,7 +28,7 @@ extern "C" int VLIBCFileGetSection(const char *path, const char *section, VLIBSZ
         if (!line.empty() && line[0] == '[')
             return Step::Stop;
         // Comment marks mean nothing inside the section: "#k=v" is stored under "#k".
-        return StorePair(line, key, value, pHash);
+        return StorePair(line, key, value, pHash, VLIBC_SETTINGS_SITE);
     });
     return rc < 0 ? -1 : (*pHash)->count;
 }

@@ -79,11 +79,26 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
     const int count = pList->count;
     FS_INFO **slots = nullptr;
     try {
-        // Several mounts may be stacked on one directory: only the last one is visible, so it
-        // alone describes that directory (device, options and type as well as the statfs sizes).
+        // Each mount line (aufs lines aside) claims one empty slot of its directory, searching
+        // round the list from the slot of the previous match, so a path listed twice is filled
+        // only when two lines name it. Several mounts may be stacked on one directory: only the
+        // last one is visible, so it alone describes that directory in every slot it claimed
+        // (device, options and type as well as the statfs sizes).
         std::unordered_map<std::string, MountLine> visible;
+        std::vector<bool> claimed(static_cast<size_t>(count > 0 ? count : 0), false);
+        int previous = 0;
         if (!vlibc::fs::ForEachMount(VLIBC_PATH_PROC_MOUNTS, [&](const MountLine &l) {
                 visible[l.dir] = l;
+                if (l.type == "aufs")
+                    return true;
+                for (int k = 0; k < count; ++k) {
+                    const int i = (previous + k) % count;
+                    if (!claimed[static_cast<size_t>(i)] && l.dir == pList->entries[i]) {
+                        claimed[static_cast<size_t>(i)] = true;
+                        previous = i;
+                        break;
+                    }
+                }
                 return true;
             })) {
             VLIBC_LOG_ERR("Failed to open /proc/mounts, errno=%m");
@@ -98,6 +113,8 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
         }
         int filled = 0;
         for (int i = 0; i < count; ++i) {
+            if (!claimed[static_cast<size_t>(i)])
+                continue;
             const char *path = pList->entries[i];
             auto it = visible.find(path);
             if (it == visible.end())

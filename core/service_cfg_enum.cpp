@@ -48,8 +48,13 @@ int CfgEnum(VLIBSZLIST **ppList) {
         if (view.size() < kSuffix.size() || !view.ends_with(kSuffix))
             continue;
         std::string path = std::string(VLIBC_PATH_SERVICECFG_DIR "/") + name;
-        // A path that does not fit its buffer cannot name this file.
-        if (path.size() < kPathBuffer && VLIBServiceCfgValidate(path.c_str()) == 0) {
+        // A path that does not fit its buffer cannot name this file: it is neither listed nor
+        // moved, since the cut path is another file.
+        if (path.size() >= kPathBuffer) {
+            VLIBC_LOG_ERR("Path of service config [%s] is too long", name);
+            continue;
+        }
+        if (VLIBServiceCfgValidate(path.c_str()) == 0) {
             if (VLIBCSzListPush(ppList, path.c_str()) < 0)
                 return -1;
         } else {

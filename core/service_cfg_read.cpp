@@ -73,7 +73,7 @@ json_object *GetByType(const char *szServ, int type) {
             VLIBC_ERR_SET(ERR_BAD_FORMAT);
             return nullptr;
         }
-        if (!vlibc::servicecfg::CheckObject(root.get(), path.c_str())) {
+        if (VLIBServiceCfgValidate(path.c_str()) != 0) {
             VLIBC_LOG_ERR("Failed to validate service file [%s]", path.c_str());
             return nullptr;
         }

@@ -38,7 +38,7 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
     if (json_object_to_fd(fd, pObj, JSON_C_TO_STRING_PRETTY) != 0 || fsync(fd) != 0)
         code = ERR_WRITE_FAILED;
     else if (fchmod(fd, 0644) != 0) {
-        VLIBC_LOG_ERR("Fail to chmod [%s]. errno=%m", temp.c_str());
+        VLIBC_LOG_ERR("Fail to chmod [%s]. errno=%m", szPath);
         code = ERR_RENAME_FAILED;
     }
     if (close(fd) != 0 && code == 0)

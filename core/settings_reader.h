@@ -65,12 +65,15 @@ enum class Step {
 };
 
 // Stores the key=value pair of line (see SplitPair) in *pHash, through the caller's key and
-// value strings (kept from line to line); a line without a pair is passed over.
+// value strings (kept from line to line). A line without a pair is passed over and, as the pair
+// split of the string helpers reports it, leaves ERR_BAD_PARAMETERS recorded at site.
 inline Step StorePair(std::string_view line, std::string &key, std::string &value,
-                      VLIBSZHASH **pHash) {
+                      VLIBSZHASH **pHash, ErrSite site) {
     auto pair = SplitPair(line);
-    if (!pair)
+    if (!pair) {
+        VLIBCErrSet(ERR_BAD_PARAMETERS, site.file, site.line);
         return Step::Next;
+    }
     key.assign(pair->key);
     value.assign(pair->value);
     return VLIBCSzHashSetValue(pHash, key.c_str(), value.c_str()) < 0 ? Step::Fail : Step::Next;

@@ -193,6 +193,35 @@ TEST(core_file_read_GetPair, EveryPairLaterLinesWin) {
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
+// A line that does not split into a pair is passed over, but leaves ERR_BAD_PARAMETERS as the
+// recorded error, as the pair split reports it; comment lines (outside a section) are not split.
+TEST(core_file_read_GetPair, LinesWithoutAPairLeaveBadParameters) {
+    struct {
+        bool section; // VLIBCFileGetSection of "s" instead of VLIBCFileGetPair
+        const char *content;
+        int count, error;
+    } cases[] = {
+        {false, "a=1\nb=\n", 2, 0},
+        {false, "# note\n;x\na=1\n", 1, 0},
+        {false, "a=1\n\nb=2\n", 2, ERR_BAD_PARAMETERS},
+        {false, "a=1\n = x\n", 1, ERR_BAD_PARAMETERS},
+        {true, "top\n[s]\na=1\n", 1, 0},
+        {true, "[s]\na=1\n\n[t]\n", 1, ERR_BAD_PARAMETERS},
+        {true, "[s]\n# note\na=1\n", 1, ERR_BAD_PARAMETERS},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        std::string path = dir / "f";
+        WriteFile(path, c.content);
+        Hash hash;
+        VLIBCErrSet(0, nullptr, 0);
+        const int n = c.section ? VLIBCFileGetSection(path.c_str(), "s", &hash.h)
+                                : VLIBCFileGetPair(path.c_str(), &hash.h);
+        EXPECT_EQ(n, c.count) << c.content;
+        EXPECT_EQ(VLIBCErrGet(), c.error) << c.content;
+    }
+}
+
 TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     TempDir dir;
     std::string path = dir / "f";

@@ -142,6 +142,29 @@ TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
     FSInfoFree(info);
 }
 
+TEST(FsInfo, PathListedTwiceTakesOneSlotPerMountLine) {
+    VELS_REQUIRE_SANDBOX();
+    // Two lines for /volume1 (stacked), one for /volume2: each line fills one slot of its path.
+    Tmpfs below("/volume1");
+    auto top = Image("ext4", "/volume1");
+    Tmpfs single("/volume2");
+    List paths = MakeList({"/volume2", "/volume1", "/volume2", "/volume1"});
+    FS_INFO **all = nullptr;
+    ASSERT_EQ(FSInfoGetAll(paths.get(), &all), 3);
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(all[0], nullptr);
+    EXPECT_STREQ(all[0]->szDevice, "tmpfs");
+    EXPECT_EQ(all[2], nullptr);
+    for (int slot : {1, 3}) {
+        ASSERT_NE(all[slot], nullptr) << slot;
+        EXPECT_EQ(all[slot]->szDevice, top->device()) << slot;
+        EXPECT_EQ(all[slot]->type, FS_TYPE_EXT4) << slot;
+    }
+    for (int i = 0; i < 4; ++i)
+        FSInfoFree(all[i]);
+    free(all);
+}
+
 TEST(FsPathEnum, VolumesByPrefixAndMode) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = Image("ext4", "/volume1");

@@ -6,6 +6,7 @@
 
 #include "support/files.h"
 #include "support/sandbox.h"
+#include "support/syslog.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,9 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     WriteFile(DefaultFile("not-json"), "auto_start=yes\n");
     WriteFile(kDefaultDir + "/notes.txt", "kept");
     WriteFile(kDefaultDir + "/dir.cfg/x", "a directory is not a file");
+    // Too long for the enumeration's path buffer: neither listed nor moved aside.
+    const std::string longName = std::string(230, 'l') + ".cfg";
+    WriteFile(kDefaultDir + "/" + longName, Default());
 
     List names;
     ASSERT_EQ(VLIBServiceEnum(names.ptr()), 0);
@@ -123,8 +127,8 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     EXPECT_EQ(Names(kDefaultDir + "/error"),
               (std::vector<std::string>{"empty-volume.cfg", "no-auto.cfg", "no-upstart.cfg",
                                         "not-json.cfg"}));
-    EXPECT_EQ(Names(kDefaultDir),
-              (std::vector<std::string>{"alpha.cfg", "beta.cfg", "dir.cfg", "error", "notes.txt"}));
+    EXPECT_EQ(Names(kDefaultDir), (std::vector<std::string>{"alpha.cfg", "beta.cfg", "dir.cfg",
+                                                            "error", longName, "notes.txt"}));
 
     // Moved files are not met again; the caller's entries stay in front.
     List paths{"kept"};
@@ -162,6 +166,13 @@ TEST(ServiceCfgRead, OneFileOfEachType) {
     // An invalid default file is refused.
     WriteFile(DefaultFile("svc"), R"({"auto_start":"yes"})");
     EXPECT_EQ(VLIBServiceCfgRootObjectGetByType("svc", SERVICECFG_TYPE_DEFAULT), nullptr);
+    // One that does not parse is refused by the file's validation, which says so.
+    WriteFile(DefaultFile("svc"), "{broken");
+    EXPECT_EQ(VLIBServiceCfgRootObjectGetByType("svc", SERVICECFG_TYPE_DEFAULT), nullptr);
+    EXPECT_TRUE(
+        vels::test::SyslogContains("[" + DefaultFile("svc") + "] is not a json format file."));
+    EXPECT_TRUE(
+        vels::test::SyslogContains("Failed to validate service file [" + DefaultFile("svc") + "]"));
     // A run-time file that does not parse reads as empty and stays; one that parses to
     // something other than an object is removed.
     WriteFile(RuntimeFile("svc"), "{broken");

@@ -28,7 +28,8 @@ int VLIBCFileLineKeyMatch(const char *line, const char *key);
  * split from values at the first of the separator characters. Entries in the hash, or -1. */
 int VLIBCFileGetKeys(const char *path, const VLIBSZLIST *keys, VLIBSZHASH **pHash,
                      const char *separators);
-/* Adds every key=value pair of the file to *pHash. Entries in the hash, or -1. */
+/* Adds every key=value pair of the file to *pHash. Entries in the hash, or -1. A line without
+ * a pair is passed over and leaves ERR_BAD_PARAMETERS recorded (also in VLIBCFileGetSection). */
 int VLIBCFileGetPair(const char *path, VLIBSZHASH **pHash);
 /* Adds the pairs of the first section of that name to *pHash. Entries in the hash, or -1. */
 int VLIBCFileGetSection(const char *path, const char *section, VLIBSZHASH **pHash);
