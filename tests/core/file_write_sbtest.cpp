@@ -43,20 +43,6 @@ std::vector<std::string> DirEntries(const std::string &dir) {
     return names;
 }
 
-// Runs fn in a child that is killed after 10 s, so a writer that blocks fails the test instead
-// of hanging it. The child's exit status, or -1 when it did not exit normally.
-int InChildWithDeadline(const std::function<int()> &fn) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        alarm(10);
-        _exit(fn());
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 // The three ways of writing one key; each gives 1 for success, -1 on failure.
 struct Writer {
     const char *name;
@@ -272,7 +258,7 @@ TEST(core_file_write_sb_PlantedInTmp, FifosAreNotWaitedOn) {
         SCOPED_TRACE(c.name);
         unlink(path.c_str());
         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        EXPECT_EQ(InChildWithDeadline([&] { return c.call(path.c_str()) == -1 ? 0 : 1; }), 0);
+        EXPECT_EQ(vels::test::InChild([&] { return c.call(path.c_str()) == -1 ? 0 : 1; }), 0);
         struct stat st;
         ASSERT_EQ(lstat(path.c_str(), &st), 0);
         EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -42,17 +42,6 @@ std::vector<std::string> DirEntries(const std::string &dir) {
     return names;
 }
 
-// Runs fn in a child process and gives its exit status (-1 when it did not exit normally).
-template <typename Fn> int InChild(Fn fn) {
-    pid_t pid = fork();
-    if (pid == 0)
-        _exit(fn());
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 struct SetKeyValueCase {
     const char *name;
     const char *before; // kMissing: no file
@@ -217,7 +206,7 @@ TEST(core_file_write_SetPair, WritesTheWholeHash) {
 TEST(core_file_write_SetPair, ReportsAFailedFlush) {
     TempDir dir("vels-fw");
     std::string path = dir / "pairs.conf";
-    int rc = InChild([&] {
+    int rc = vels::test::InChild([&] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit lim = {8, 8};
         if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
@@ -361,7 +350,7 @@ TEST(core_file_write_WriterUnreadableFile, IsNeverReplaced) {
 
     for (int writer = 0; writer < 2; ++writer) {
         SCOPED_TRACE(writer == 0 ? "VLIBCFileSetKeyValue" : "VLIBCFileSetKeys");
-        int rc = InChild([&] {
+        int rc = vels::test::InChild([&] {
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
                 return 100;
             auto set = MakeHash({{"k", "v"}});

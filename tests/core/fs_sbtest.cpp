@@ -36,15 +36,6 @@ class Tmpfs {
     std::string dir_;
 };
 
-std::unique_ptr<vt::LoopImage> Image(const std::string &fstype, const std::string &at,
-                                     bool ro = false) {
-    vt::LoopImageOptions o;
-    o.fstype = fstype;
-    o.mount_point = at;
-    o.read_only = ro;
-    return std::make_unique<vt::LoopImage>(o);
-}
-
 struct ListDeleter {
     void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
 };
@@ -73,9 +64,9 @@ uint64_t TotalBytes(const std::string &path) {
 
 TEST(FsInfo, RecordsOfRealMounts) {
     VELS_REQUIRE_SANDBOX();
-    auto v1 = Image("ext4", "/volume1");
-    auto v2 = Image("ext2", "/volume2");
-    auto usb = Image("ext4", "/volumeUSB1/usbshare", true);
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
+    auto v2 = vt::LoopImage::Mounted("ext2", "/volume2");
+    auto usb = vt::LoopImage::Mounted("ext4", "/volumeUSB1/usbshare", true);
     Tmpfs tmp("/volume3");
     vt::MkdirP("/volume4");
 
@@ -123,7 +114,7 @@ TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
     VELS_REQUIRE_SANDBOX();
     // A tmpfs below, the volume's ext4 on top of it: only the ext4 is visible at /volume1.
     Tmpfs below("/volume1");
-    auto top = Image("ext4", "/volume1");
+    auto top = vt::LoopImage::Mounted("ext4", "/volume1");
     FS_INFO *info = nullptr;
     ASSERT_EQ(FSInfoGet("/volume1", &info), 1);
     ASSERT_NE(info, nullptr);
@@ -133,7 +124,7 @@ TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
     FSInfoFree(info);
 
     // And the other way round: a read-only ext4 covered by a tmpfs.
-    auto low = Image("ext4", "/volume2", true);
+    auto low = vt::LoopImage::Mounted("ext4", "/volume2", true);
     Tmpfs cover("/volume2");
     ASSERT_EQ(FSInfoGet("/volume2", &info), 1);
     EXPECT_STREQ(info->szDevice, "tmpfs");
@@ -146,7 +137,7 @@ TEST(FsInfo, PathListedTwiceTakesOneSlotPerMountLine) {
     VELS_REQUIRE_SANDBOX();
     // Two lines for /volume1 (stacked), one for /volume2: each line fills one slot of its path.
     Tmpfs below("/volume1");
-    auto top = Image("ext4", "/volume1");
+    auto top = vt::LoopImage::Mounted("ext4", "/volume1");
     Tmpfs single("/volume2");
     List paths = MakeList({"/volume2", "/volume1", "/volume2", "/volume1"});
     FS_INFO **all = nullptr;
@@ -167,9 +158,9 @@ TEST(FsInfo, PathListedTwiceTakesOneSlotPerMountLine) {
 
 TEST(FsPathEnum, VolumesByPrefixAndMode) {
     VELS_REQUIRE_SANDBOX();
-    auto v1 = Image("ext4", "/volume1");
-    auto usb = Image("ext4", "/volumeUSB1/usbshare");
-    auto ro = Image("ext2", "/volume2", true);
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
+    auto usb = vt::LoopImage::Mounted("ext4", "/volumeUSB1/usbshare");
+    auto ro = vt::LoopImage::Mounted("ext2", "/volume2", true);
     Tmpfs other("/volatile");
 
     struct Case {

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,19 +39,6 @@ std::vector<std::string> Entries(const VLIBSZLIST *list) {
     for (int i = 0; i < list->count; ++i)
         out.emplace_back(VLIBCSzListGet(list, i));
     return out;
-}
-
-std::vector<std::string> DirNames(const std::string &dir) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 constexpr const char *kMinimal = R"({"auto_start":"yes","init_job_map":{"upstart":["job"]}})";
@@ -291,7 +277,7 @@ TEST(ServiceCfgWrite, CreatesDirectoriesAndReplacesWhole) {
     ASSERT_EQ(VLIBServiceCfgRootObjectSet(target.c_str(), second.get()), 0);
     back.reset(json_object_from_file(target.c_str()));
     EXPECT_TRUE(json_object_equal(back.get(), second.get()));
-    EXPECT_EQ(DirNames(dir / "a/b"), std::vector<std::string>{"svc.cfg"});
+    EXPECT_EQ(vels::test::ListDir(dir / "a/b"), std::vector<std::string>{"svc.cfg"});
 }
 
 TEST(ServiceCfgWrite, FailedRenameLeavesTargetAndNoTemporary) {
@@ -302,7 +288,7 @@ TEST(ServiceCfgWrite, FailedRenameLeavesTargetAndNoTemporary) {
     EXPECT_EQ(VLIBServiceCfgRootObjectSet((dir / "svc.cfg").c_str(), obj.get()), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_RENAME_FAILED);
     EXPECT_EQ(vels::test::ReadFile(dir / "svc.cfg/inside"), "kept");
-    EXPECT_EQ(DirNames(dir.path()), std::vector<std::string>{"svc.cfg"});
+    EXPECT_EQ(vels::test::ListDir(dir.path()), std::vector<std::string>{"svc.cfg"});
 
     EXPECT_EQ(VLIBServiceCfgRootObjectSet(nullptr, obj.get()), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);

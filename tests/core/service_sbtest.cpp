@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -84,20 +83,6 @@ class List {
     VLIBSZLIST *list_;
 };
 
-std::vector<std::string> Names(const std::string &dir) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..")
-                names.push_back(n);
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string Compact(json_object *obj) {
     return json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PLAIN);
 }
@@ -124,11 +109,12 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     List names;
     ASSERT_EQ(VLIBServiceEnum(names.ptr()), 0);
     EXPECT_EQ(names.sorted(), (std::vector<std::string>{"alpha", "beta"}));
-    EXPECT_EQ(Names(kDefaultDir + "/error"),
+    EXPECT_EQ(vels::test::ListDir(kDefaultDir + "/error"),
               (std::vector<std::string>{"empty-volume.cfg", "no-auto.cfg", "no-upstart.cfg",
                                         "not-json.cfg"}));
-    EXPECT_EQ(Names(kDefaultDir), (std::vector<std::string>{"alpha.cfg", "beta.cfg", "dir.cfg",
-                                                            "error", longName, "notes.txt"}));
+    EXPECT_EQ(vels::test::ListDir(kDefaultDir),
+              (std::vector<std::string>{"alpha.cfg", "beta.cfg", "dir.cfg", "error", longName,
+                                        "notes.txt"}));
 
     // Moved files are not met again; the caller's entries stay in front.
     List paths{"kept"};
@@ -139,7 +125,7 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     std::sort(got.begin() + 1, got.end());
     EXPECT_EQ(got[1], DefaultFile("alpha"));
     EXPECT_EQ(got[2], DefaultFile("beta"));
-    EXPECT_EQ(Names(kDefaultDir + "/error").size(), 4u);
+    EXPECT_EQ(vels::test::ListDir(kDefaultDir + "/error").size(), 4u);
 
     EXPECT_EQ(VLIBServiceEnum(nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
@@ -357,7 +343,7 @@ TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
     }
     ASSERT_EQ(stat(RuntimeFile("svc").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0644u);
-    EXPECT_EQ(Names(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
+    EXPECT_EQ(vels::test::ListDir(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
 
     // Other members of the run-time file stay; an empty or missing list removes the key.
     WriteFile(RuntimeFile("svc"), R"({"keep":1,"custom":["x"]})");
@@ -416,7 +402,7 @@ TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
     struct stat st;
     ASSERT_EQ(lstat(RuntimeFile("svc").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(Names(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
+    EXPECT_EQ(vels::test::ListDir(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
 }
 
 TEST(ServiceCfgInfo, NamesThatLeaveTheDirectoryAreRefused) {

@@ -22,15 +22,6 @@ namespace {
 constexpr const char *kTable = "/run/velsstorage/volumetab";
 constexpr const char *kGlusterConf = "/var/packages/Brickmont/etc/velsgluster.conf";
 
-std::unique_ptr<vt::LoopImage> Image(const std::string &fstype, const std::string &at,
-                                     bool ro = false) {
-    vt::LoopImageOptions o;
-    o.fstype = fstype;
-    o.mount_point = at;
-    o.read_only = ro;
-    return std::make_unique<vt::LoopImage>(o);
-}
-
 std::string Row(const std::string &dev, const std::string &mnt, const char *status,
                 const char *loc) {
     return dev + " " + mnt + " " + status + " none " + loc + " cnr-internal\n";
@@ -58,10 +49,10 @@ void SetAttr(const std::string &root, const std::string &value) {
 
 TEST(VolumeInfo, RecordsSortedByNumber) {
     VELS_REQUIRE_SANDBOX();
-    auto v2 = Image("ext4", "/volume2");
-    auto v1 = Image("ext4", "/volume1");
-    auto v3 = Image("ext2", "/volume3", true);
-    auto usb = Image("ext4", "/volumeUSB1/usbshare");
+    auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
+    auto v3 = vt::LoopImage::Mounted("ext2", "/volume3", true);
+    auto usb = vt::LoopImage::Mounted("ext4", "/volumeUSB1/usbshare");
     vt::WriteFile(kTable, Row(v2->device(), "/volume2", "crashed", "loc-internal") +
                               Row("/dev/md9", "/volume4", "normal", "loc-eunit") +
                               Row(v1->device(), "/volume1", "normal", "loc-internal") +
@@ -110,7 +101,7 @@ TEST(VolumeInfo, RecordsSortedByNumber) {
 
 TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
     VELS_REQUIRE_SANDBOX();
-    auto v1 = Image("ext4", "/volume1");
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/share/dir");
     struct Case {
         const char *value; // nullptr: none set
@@ -142,8 +133,8 @@ TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
 
 TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
     VELS_REQUIRE_SANDBOX();
-    auto v1 = Image("ext4", "/volume1");
-    auto v2 = Image("ext4", "/volume2");
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
+    auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
     vt::WriteFile(kTable, Row(v1->device(), "/volume1", "normal", "loc-internal") +
                               Row(v2->device(), "/volume2", "normal", "loc-internal"));
     SetAttr("/volume1", std::string("3", 2));
@@ -155,7 +146,7 @@ TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
 
 TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
     VELS_REQUIRE_SANDBOX();
-    auto v1 = Image("ext4", "/volume1");
+    auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/@brick");
     vt::WriteFile(kTable, Row(v1->device(), "/volume1", "normal", "loc-internal"));
 

@@ -28,6 +28,9 @@ void WriteSettings(const std::string &path,
 // The lines of a text file without their line ends (empty when the file is missing).
 std::vector<std::string> ReadLines(const std::string &path);
 
+// The names in a directory without "." and "..", sorted (empty when it cannot be read).
+std::vector<std::string> ListDir(const std::string &dir);
+
 // A fresh directory made with mkdtemp under /tmp, removed with its contents at the end.
 class TempDir {
   public:

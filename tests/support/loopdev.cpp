@@ -117,6 +117,15 @@ LoopImage::LoopImage(const std::string &device, unsigned size_mb, const std::str
                      const std::string &mount_point)
     : LoopImage(Options(device, size_mb, fstype, mount_point)) {}
 
+std::unique_ptr<LoopImage> LoopImage::Mounted(const std::string &fstype,
+                                              const std::string &mount_point, bool read_only) {
+    LoopImageOptions o;
+    o.fstype = fstype;
+    o.mount_point = mount_point;
+    o.read_only = read_only;
+    return std::make_unique<LoopImage>(o);
+}
+
 LoopImage::~LoopImage() {
     Detach();
 }

@@ -3,6 +3,7 @@
 // unmounted and detached when the object goes away, also when the test fails.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -24,6 +25,9 @@ class LoopImage {
     // The common case: e.g. LoopImage("/dev/md0", 32, "ext4", "/volume1").
     LoopImage(const std::string &device, unsigned size_mb, const std::string &fstype = "ext4",
               const std::string &mount_point = "");
+    // A 16 MB image of fstype mounted at mount_point (read-only when asked), no device name.
+    static std::unique_ptr<LoopImage>
+    Mounted(const std::string &fstype, const std::string &mount_point, bool read_only = false);
     LoopImage(const LoopImage &) = delete;
     LoopImage &operator=(const LoopImage &) = delete;
     ~LoopImage();
