@@ -281,7 +281,9 @@ TEST_F(ProcTest, PcloseLeavesAForeignStreamOpen) {
 // by the plain run helpers; else the first child would never see the end of its input.
 TEST_F(ProcTest, LaterChildrenDoNotHoldAnOpenPipe) {
     std::string sink = Script("sink", "cat > /dev/null");
-    std::string lister = Script("lister", "ls -l /proc/self/fd > " + Out() + "; cat " + Out());
+    // ls's own output is the second pipe when run by popen; the plain run writes to a file.
+    std::string lister = Script("lister", "ls -l /proc/self/fd");
+    std::string to_file = Script("to-file", "ls -l /proc/self/fd > " + Out());
     for (const char *mode : {"w", "we"}) {
         FILE *first = VLIBCProcPopenl(sink.c_str(), mode, nullptr);
         ASSERT_NE(first, nullptr);
@@ -296,7 +298,7 @@ TEST_F(ProcTest, LaterChildrenDoNotHoldAnOpenPipe) {
         EXPECT_NE(seen.find("pipe:["), std::string::npos) << seen; // its own output pipe
         EXPECT_EQ(seen.find(pipe), std::string::npos) << mode << ": " << seen;
 
-        EXPECT_EQ(VLIBCExecl(lister.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
+        EXPECT_EQ(VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
         EXPECT_EQ(ReadOut().find(pipe), std::string::npos) << mode << ": " << ReadOut();
         EXPECT_EQ(VLIBCProcPclose(first), 0);
     }
