@@ -718,8 +718,17 @@ std::vector<ProcEntry> Processes() {
     while (dirent *e = readdir(d)) {
         if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
             continue;
-        std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A process may end while it is read (ESRCH): read with plain calls, never a stream
+        // that throws on a failed read.
+        std::string stat;
+        int fd = open((std::string("/proc/") + e->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char buf[1024];
+            ssize_t n = read(fd, buf, sizeof buf);
+            close(fd);
+            if (n > 0)
+                stat.assign(buf, static_cast<size_t>(n));
+        }
         auto open = stat.find('('), close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;

@@ -14,12 +14,18 @@
 // Without root, or when the kernel refuses the namespaces or mounts, the command is executed
 // directly with VELS_SANDBOX_UNAVAILABLE set to the reason, so sandboxed tests skip themselves
 // (--strict turns that into exit status 125 instead).
+//
+// The project's source and build trees are bound in read-only at their own paths, so they are
+// there also when they lie under a directory the sandbox replaces (a checkout in /tmp) or on a
+// file system of their own that the overlay of / does not show.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +55,12 @@ constexpr const char *kSyslogSocket = "/dev/log";
 constexpr const char *kSyslogFile = "/var/log/sandbox-syslog";
 constexpr int kLoopDevices = 256;
 constexpr int kSetupFailed = 125;
+
+// The trees the tests run from; the build passes them in.
+#ifndef VELS_SANDBOX_KEEP_DIRS
+#define VELS_SANDBOX_KEEP_DIRS ""
+#endif
+constexpr const char *kKeepDirs = VELS_SANDBOX_KEEP_DIRS; // separated by ':'
 
 struct Options {
     bool host_sys = false;
@@ -138,8 +150,47 @@ void BuildDev(const std::string &root) {
     Symlink("/proc/self/fd/2", dev + "/stderr");
 }
 
+// A host directory held open before the staging tmpfs hides it.
+struct KeptDir {
+    std::string path;
+    std::unique_ptr<Fd> fd;
+};
+
+std::vector<KeptDir> OpenKeptDirs() {
+    std::vector<std::string> paths;
+    std::istringstream list(kKeepDirs);
+    for (std::string p; std::getline(list, p, ':');) {
+        if (!p.empty() && p[0] == '/')
+            paths.push_back(p);
+    }
+    // Outer trees first: a tree inside one already carried over needs nothing more.
+    std::sort(paths.begin(), paths.end());
+    std::vector<KeptDir> kept;
+    for (const std::string &p : paths) {
+        bool inside = false;
+        for (const KeptDir &k : kept)
+            inside = inside || p == k.path || p.rfind(k.path + "/", 0) == 0;
+        auto fd = std::make_unique<Fd>(open(p.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!inside && fd->get() >= 0)
+            kept.push_back(KeptDir{p, std::move(fd)});
+    }
+    return kept;
+}
+
+// The same trees whatever the overlay shows of them; read-only, so no test changes them.
+void CarryKeptDirs(const std::string &root, const std::vector<KeptDir> &kept) {
+    for (const KeptDir &k : kept) {
+        const std::string inside = root + k.path;
+        MkdirP(inside);
+        const std::string src = "/proc/self/fd/" + std::to_string(k.fd->get());
+        Mount(src.c_str(), inside, nullptr, MS_BIND | MS_REC);
+        Mount(nullptr, inside, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY);
+    }
+}
+
 // Builds the new root under the staging tmpfs and returns its path.
 std::string BuildRoot(const Options &opt) {
+    const std::vector<KeptDir> kept = OpenKeptDirs();
     Mount("vels-sandbox", kStaging, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700");
     const std::string stage = kStaging;
     const std::string root = stage + "/root";
@@ -170,6 +221,8 @@ std::string BuildRoot(const Options &opt) {
         // An empty tree: tests fabricate the appliance's sysfs files they need.
         Mount("tmpfs", root + "/sys", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755");
     }
+
+    CarryKeptDirs(root, kept);
 
     Fd marker(open((root + kMarker).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     if (marker.get() < 0)

@@ -121,8 +121,21 @@ TEST_F(sandbox, InsideIsItsOwnSystem) {
     char cwd[4096] = {};
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     EXPECT_NE(std::string(host), "vels-sandbox");
-    EXPECT_EQ(r.out, std::string("ppid=1\nvels-sandbox\nenv=1\nmarker\n") + cwd +
-                         "\n0\nloops\nnull\nlog\n");
+    // A checkout under /tmp is carried into the fresh /tmp; nothing else is there.
+    const std::string tmp_entries = std::string(VELS_SOURCE_DIR).rfind("/tmp/", 0) == 0 ? "1" : "0";
+    EXPECT_EQ(r.out, std::string("ppid=1\nvels-sandbox\nenv=1\nmarker\n") + cwd + "\n" +
+                         tmp_entries + "\nloops\nnull\nlog\n");
+}
+
+// Tests run from the project's trees wherever they are checked out, and cannot change them.
+TEST_F(sandbox, TheProjectsTreesAreThereReadOnly) {
+    const std::string src = VELS_SOURCE_DIR, bin = VELS_BINARY_DIR;
+    vt::RunResult r = InSandbox("test -f '" + src + "/CMakeLists.txt' && echo source; " +
+                                "test -x '" + kSandbox + "' && echo build; " + "touch '" + bin +
+                                "/vels-sandbox-probe' 2>/dev/null || echo read-only");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "source\nbuild\nread-only\n");
+    EXPECT_FALSE(vt::FileExists(bin + "/vels-sandbox-probe"));
 }
 
 TEST_F(sandbox, SyslogMessagesReachTheFile) {
