@@ -69,8 +69,20 @@ inline std::string FormatLine(Form form, std::string_view key, std::string_view 
     return line;
 }
 
+// Whether the directory that holds path has the sticky bit (as /tmp has).
+inline bool InStickyDirectory(const char *path) {
+    const std::string_view p(path);
+    const size_t slash = p.rfind('/');
+    const std::string dir = slash == p.npos ? "."
+                            : slash == 0    ? "/"
+                                            : std::string(p.substr(0, slash));
+    struct stat st;
+    return stat(dir.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) != 0;
+}
+
 // The existing target, opened for reading. Opening never blocks (a FIFO in the target's place
-// is opened at once and then refused as no regular file).
+// is opened at once and then refused as no regular file); a symbolic link at the path is
+// followed, except in a sticky directory.
 class Source {
   public:
     Source() = default;
@@ -85,7 +97,14 @@ class Source {
     // 0 when opened; ENOENT in *missing when there is no file at all; else an error code.
     int Open(const char *path, bool *missing) {
         *missing = false;
-        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ELOOP) {
+            // In a sticky directory such as /tmp anyone may have planted the link: following
+            // it would copy the file it names, with that file's mode, into this directory.
+            if (InStickyDirectory(path))
+                return ERR_OPEN_FAILED;
+            fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        }
         if (fd < 0) {
             // Only a file that does not exist may be created; one that exists but cannot be
             // read must never be replaced by a file without its lines.

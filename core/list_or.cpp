@@ -117,6 +117,16 @@ bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int 
         // In place the destination may move with every push: read its entries afresh.
         const char *d = makeNew ? dst->entries[i] : (*pOut)->entries[i];
         const char *s = src->entries[j];
+        // A list relabelled sorted without a sort may still hold gap fillers: they are no
+        // strings of the union.
+        if (makeNew && IsGap(dst, d)) {
+            ++i;
+            continue;
+        }
+        if (IsGap(src, s)) {
+            ++j;
+            continue;
+        }
         int c;
         if (dstKind == LIST_CASE_SORTED) {
             c = VLIBCUnicodeUTF8StrCaseCmp(d, s);
@@ -141,13 +151,14 @@ bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int 
             ++j;
         }
     }
+    // The destination's entries after the last source entry belong to the union too.
     for (; makeNew && i < dstCount; ++i) {
-        if (VLIBCSzListPush(pOut, dst->entries[i]) < 0) {
+        if (!IsGap(dst, dst->entries[i]) && VLIBCSzListPush(pOut, dst->entries[i]) < 0) {
             return false;
         }
     }
     for (; j < src->count; ++j) {
-        if (VLIBCSzListPush(pOut, src->entries[j]) < 0) {
+        if (!IsGap(src, src->entries[j]) && VLIBCSzListPush(pOut, src->entries[j]) < 0) {
             return false;
         }
     }

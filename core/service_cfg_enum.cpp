@@ -57,8 +57,13 @@ int CfgEnum(VLIBSZLIST **ppList) {
         if (VLIBServiceCfgValidate(path.c_str()) == 0) {
             if (VLIBCSzListPush(ppList, path.c_str()) < 0)
                 return -1;
-        } else {
+        } else if (VLIBCErrGet() == ERR_BAD_FORMAT) {
             MoveAside(path, name);
+        } else {
+            // Unreadable for now (an I/O error, no memory): moving it aside would take the
+            // service off the appliance for good.
+            VLIBC_LOG_ERR("Fail to read service config [%s], left in place " VLIBC_ERR_FMT,
+                          path.c_str(), VLIBC_ERR_ARGS);
         }
     }
     return 0;

@@ -80,7 +80,8 @@ bool CheckRow(json_object *root, const Row &row) {
 } // namespace
 
 bool CheckObject(json_object *root, const char *name) {
-    bool ok = json_object_is_type(root, json_type_object);
+    // A root that is not an object holds no members: its first required row reports it.
+    bool ok = true;
     for (const Row &row : kRows) {
         if (!ok)
             break;
@@ -149,9 +150,13 @@ extern "C" int VLIBServiceCfgValidate(const char *szPath) {
     }
     try {
         JsonPtr root;
-        if (ReadJsonFile(szPath, root) != ReadResult::Ok) {
+        ReadResult read = ReadJsonFile(szPath, root);
+        if (read != ReadResult::Ok) {
+            // A file that could not be read (a failing disk) is not known to be malformed: the
+            // enumeration must not move it aside for that. A directory is no file at all.
+            bool unreadable = read == ReadResult::IoError && errno != EISDIR;
             VLIBC_LOG_ERR("[%s] is not a json format file.", szPath);
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
+            VLIBC_ERR_SET(unreadable ? ERR_READ_FAILED : ERR_BAD_FORMAT);
             return -1;
         }
         return CheckObject(root.get(), szPath) ? 0 : -1;

@@ -61,7 +61,7 @@ extern "C" long long SfdiskPartitionRun(int n, const char *szDevice, unsigned lo
                           partArg,
                           devArg,
                           nullptr};
-    std::unique_ptr<FILE, PipeCloser> fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "r", argv));
+    std::unique_ptr<FILE, PipeCloser> fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
     if (!fp)
         return -1;
     std::array<char, 256> line{};

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "exec_redirect.h"
+#include "execute.h"
 #include "log.h"
 #include "paths.h"
 
@@ -71,10 +72,14 @@ std::string Join(const std::string &dir, const char *name) {
     return dir + "/" + name;
 }
 
-// "/bin/mv -f source target" without a shell; the text is what the log shows.
-int Move(const std::string &source, const std::string &target) {
-    return VLIBCExecl(UPDT_TOOL_MV, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(), target.c_str(),
-                      static_cast<const char *>(nullptr));
+// "/bin/mv -f source target" without a shell; the command text (4096 bytes) is what the log
+// shows. 0 or the failing status.
+int Move(const std::string &source, const std::string &target, char *command, size_t size) {
+    snprintf(command, size, "%s -f %s %s", UPDT_TOOL_MV, source.c_str(), target.c_str());
+    int status = VLIBCExecl(UPDT_TOOL_MV, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(),
+                            target.c_str(), static_cast<const char *>(nullptr));
+    updt::ExecuteResult(command, status);
+    return status;
 }
 
 bool VolumeHasRoom(const UPDT_PATCH_INFO &pkg) {
@@ -179,6 +184,7 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
         int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         int rc = fd < 0 ? -1 : updt::ExecToFd(fd, UPDT_TOOL_XZ, {"-cd", source.c_str()});
         if (rc != 0) {
+            updt::ExecuteResult(command, rc);
             UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
             _exit(1);
         }
@@ -207,9 +213,8 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
 bool MoveRootPayload(const std::string &updateDir) {
     UPDT_LOG_ERR("Move hda1.tgz to %s", kTgzTarget);
     char command[4096];
-    snprintf(command, sizeof(command), "%s -f %s/%s %s/%s", UPDT_TOOL_MV, updateDir.c_str(),
-             kRootSource, gUPDTVolumePath, kTgzTarget);
-    if (Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget)) != 0) {
+    if (Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget), command,
+             sizeof(command)) != 0) {
         UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
         return false;
     }
@@ -359,7 +364,8 @@ void MovePackages(const std::string &updateDir) {
         std::string source = Join(updateDir, m.source);
         if (!Exists(source))
             continue;
-        if (Move(source, Join(gUPDTVolumePath, m.target)) != 0)
+        char command[4096];
+        if (Move(source, Join(gUPDTVolumePath, m.target), command, sizeof(command)) != 0)
             UPDT_LOG_ERR("mv %s to %s/%s fail.", m.source, gUPDTVolumePath, m.target);
     }
 }
@@ -372,12 +378,9 @@ void MoveSasTool(const std::string &updateDir) {
     if (Exists(old) && VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", old.c_str(),
                                   static_cast<const char *>(nullptr)) != 0)
         UPDT_LOG_ERR("remove %s fail [%m]", old.c_str());
-    if (Move(source, old) != 0) {
-        char command[4096];
-        snprintf(command, sizeof(command), "%s -f %s/%s %s/%s", UPDT_TOOL_MV, updateDir.c_str(),
-                 kSasTool, gUPDTVolumePath, kSasTool);
+    char command[4096];
+    if (Move(source, old, command, sizeof(command)) != 0)
         UPDT_LOG_ERR("%s fail.", command);
-    }
 }
 
 int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {

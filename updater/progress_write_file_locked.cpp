@@ -81,7 +81,10 @@ extern "C" int UPDTWriteFileLocked(const char *path, const char *text, int wait)
 }
 
 extern "C" int UPDTSetMessage(const char *key, const char *value) {
-    if (key == nullptr || value == nullptr) {
+    // A line break would add lines of its own to a settings file; "=" in the key would read
+    // back as another key.
+    if (key == nullptr || value == nullptr || strpbrk(key, "\r\n=") != nullptr ||
+        strpbrk(value, "\r\n") != nullptr) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }

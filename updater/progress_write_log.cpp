@@ -14,8 +14,11 @@ extern "C" void UPDTWriteLog(const char *message) {
     char stamp[24] = "";
     time_t now = time(nullptr);
     struct tm local;
-    if (localtime_r(&now, &local) != nullptr)
-        strftime(stamp, sizeof(stamp), "%Y/%m/%d %H:%M:%S", &local);
+    // A stamp that does not fit (a clock far beyond year 9999) leaves the buffer undefined:
+    // then the time field stays empty, as when there is no local time.
+    if (localtime_r(&now, &local) != nullptr &&
+        strftime(stamp, sizeof(stamp), "%Y/%m/%d %H:%M:%S", &local) == 0)
+        stamp[0] = '\0';
     try {
         std::string line(stamp);
         line += '\t';

@@ -5,26 +5,26 @@
 #include <cstdlib>
 #include <sys/wait.h>
 
+#include "execute.h"
 #include "log.h"
 #include "paths.h"
+
+int updt::ExecuteResult(const char *shown, int result) {
+    if (result == 0)
+        return 0;
+    UPDT_LOG_ERR("%s(%d): failed to execute cmd=[%s], ret = %d", "UPDTExecute", __LINE__,
+                 shown != nullptr ? shown : "", result);
+    return -1;
+}
 
 extern "C" int UPDTExecute(const char *command) {
     if (command == nullptr)
         return -1;
     int status = system(command);
-    if (status == -1) {
-        UPDT_LOG_ERR("%s(%d): failed to execute cmd=[%s], ret = %d", "UPDTExecute", __LINE__,
-                     command, -1);
-        return -1;
-    }
+    if (status == -1)
+        return updt::ExecuteResult(command, -1);
     // A shell killed by a signal has no exit status: report the raw status, never success.
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : status;
-    if (code != 0) {
-        UPDT_LOG_ERR("%s(%d): failed to execute cmd=[%s], ret = %d", "UPDTExecute", __LINE__,
-                     command, code);
-        return -1;
-    }
-    return 0;
+    return updt::ExecuteResult(command, WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
 extern "C" int UPDTUmount(const char *path) {

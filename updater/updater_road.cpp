@@ -25,6 +25,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "execute.h"
 #include "log.h"
 #include "paths.h"
 #include "road.h"
@@ -415,8 +416,9 @@ void Road::DownloadFirmware() {
         snprintf(command, sizeof(command), "%s --download-fw-with-timeout %s %s", tool,
                  gUPDTUpdateDir, UPDT_PATH_TMPROOT);
         // The directory comes from the command line: pass it as an argument, not through a shell.
-        if (VLIBCExecl(tool, 0, "--download-fw-with-timeout", gUPDTUpdateDir, UPDT_PATH_TMPROOT,
-                       static_cast<const char *>(nullptr)) != 0) {
+        int rc = VLIBCExecl(tool, 0, "--download-fw-with-timeout", gUPDTUpdateDir,
+                            UPDT_PATH_TMPROOT, static_cast<const char *>(nullptr));
+        if (ExecuteResult(command, rc) != 0) {
             UPDT_LOG_ERR("%s fail.", command);
             UPDT_LOG_ERR("Failed to download firmwares");
         }
@@ -464,8 +466,9 @@ void Road::PostAction() {
         char command[4096 + 64];
         snprintf(command, sizeof(command), UPDT_TOOL_CP " -rf %s/%s %s/%s", gUPDTUpdateDir,
                  kSasTool, gUPDTVolumePath, kSasTool);
-        if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-rf", source, target,
-                       static_cast<const char *>(nullptr)) != 0)
+        int rc = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-rf", source, target,
+                            static_cast<const char *>(nullptr));
+        if (ExecuteResult(command, rc) != 0)
             UPDT_LOG_ERR("%s fail.", command);
     }
     UPDTSetProgress('C', 100);

@@ -15,11 +15,19 @@ extern "C" int VELSDiskSysDevicePathGet(char *szDevPath, int cbDevPath) {
         return -1;
     }
     size_t size = static_cast<size_t>(cbDevPath);
+    int n;
     if (VLIBCConfSupportRaid())
-        snprintf(szDevPath, size, "%s", VELSHW_DEV_SYS_RAID);
+        n = snprintf(szDevPath, size, "%s", VELSHW_DEV_SYS_RAID);
     else if (VLIBCConfAliVxo())
-        snprintf(szDevPath, size, "%s/%sa5", VELSHW_DEV_DIR, "sd");
+        n = snprintf(szDevPath, size, "%s/%sa5", VELSHW_DEV_DIR, "sd");
     else
-        snprintf(szDevPath, size, "%s/%sa1", VELSHW_DEV_DIR, "sd");
+        n = snprintf(szDevPath, size, "%s/%sa1", VELSHW_DEV_DIR, "sd");
+    // A cut path names another device ("/dev/sda" for "/dev/sda1"): the whole disk would be
+    // mounted or checked in place of the system partition.
+    if (n < 0 || static_cast<size_t>(n) >= size) {
+        szDevPath[0] = '\0';
+        VLIBC_ERR_SET(ERR_BUFFER_TOO_SMALL);
+        return -1;
+    }
     return 0;
 }

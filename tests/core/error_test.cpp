@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -21,8 +23,11 @@ std::string ReadAll(const fs::path &p) {
 struct TempDir {
     fs::path path;
     TempDir() {
-        char tmpl[] = "/tmp/vels-error-XXXXXX";
-        path = mkdtemp(tmpl);
+        // TMPDIR when the runner sets one; a failed mkdtemp fails the test instead of crashing.
+        std::string tmpl = (fs::temp_directory_path() / "vels-error-XXXXXX").string();
+        if (mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path = tmpl;
     }
     ~TempDir() { fs::remove_all(path); }
 };

@@ -228,9 +228,9 @@ int CallTouch(const char *p) {
 
 const PlantedCase kPlanted[] = {
     {"VLIBCFileSetKeyValue", CallSetKeyValue, -1},
-    // The multi-key writer creates through its temporary file and rename, which replaces the
-    // link itself.
-    {"VLIBCFileSetKeys", CallSetKeys, 1},
+    // A link in a sticky directory is refused before anything is created (outside one, the
+    // multi-key writer would replace the link itself through its temporary file and rename).
+    {"VLIBCFileSetKeys", CallSetKeys, -1},
     {"VLIBCFileSetPair", CallSetPair, -1},
     {"VLIBCFileTouch", CallTouch, -1},
 };

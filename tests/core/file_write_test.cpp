@@ -366,6 +366,49 @@ TEST(core_file_write_WriterUnreadableFile, IsNeverReplaced) {
     EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"secret.conf"});
 }
 
+// A link at a key writer's path is followed where only the directory's writers could have put
+// it. In a sticky directory such as /tmp anyone may plant one: following it there would copy the
+// file it names (a file the planter may not read) next to the link, with that file's mode.
+TEST(core_file_write_WriterLinks, FollowedExceptInAStickyDirectory) {
+    struct {
+        const char *writer;
+        bool sticky;
+        int result;
+    } cases[] = {
+        {"VLIBCFileSetKeyValue", false, 1},
+        {"VLIBCFileSetKeyValue", true, -1},
+        {"VLIBCFileSetKeys", false, 1},
+        {"VLIBCFileSetKeys", true, -1},
+    };
+    const std::string content = "secret=1\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.writer) + (c.sticky ? " sticky" : " plain"));
+        TempDir elsewhere("vels-fw"), dir("vels-fw");
+        std::string target = elsewhere / "target.conf";
+        std::string path = dir / "settings.conf";
+        WriteFile(target, content, 0644);
+        ASSERT_EQ(chmod(dir.path().c_str(), c.sticky ? 01777 : 0755), 0);
+        ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        auto set = MakeHash({{"k", "v"}});
+        VLIBCErrSet(0, nullptr, 0);
+        const int rc = std::string(c.writer) == "VLIBCFileSetKeyValue"
+                           ? VLIBCFileSetKeyValue(path.c_str(), "k", "v", nullptr)
+                           : VLIBCFileSetKeys(path.c_str(), set.get(), nullptr, nullptr);
+        EXPECT_EQ(rc, c.result);
+        EXPECT_EQ(ReadFile(target), content);
+        struct stat st;
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        if (c.result < 0) {
+            EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        } else {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(ReadFile(path), content + "k=v\n");
+        }
+        EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"settings.conf"});
+    }
+}
+
 TEST(core_file_write_Touch, CreatesMissingAndLeavesExisting) {
     TempDir dir("vels-fw");
     std::string path = dir / "marker";

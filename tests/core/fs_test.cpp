@@ -54,10 +54,23 @@ TEST(FsState, ReadOnlyOrCorrupt) {
 
 TEST(FsAvailSize, StatfsOfPathAndNull) {
     TempDir dir;
-    struct statfs st {};
-    ASSERT_EQ(statfs(dir.path().c_str(), &st), 0);
-    EXPECT_EQ(VLIBFSGetAvailSize(dir.path().c_str()),
-              static_cast<uint64_t>(st.f_bsize) * st.f_bavail);
+    // Other programs may write to this file system meanwhile: compare only a call during which
+    // its free space stood still.
+    auto avail = [&] {
+        struct statfs st {};
+        EXPECT_EQ(statfs(dir.path().c_str(), &st), 0);
+        return static_cast<uint64_t>(st.f_bsize) * st.f_bavail;
+    };
+    bool compared = false;
+    for (int attempt = 0; attempt < 1000 && !compared; ++attempt) {
+        const uint64_t before = avail();
+        const uint64_t got = VLIBFSGetAvailSize(dir.path().c_str());
+        if (avail() != before)
+            continue;
+        EXPECT_EQ(got, before);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "the free space never stood still";
     EXPECT_EQ(VLIBFSGetAvailSize(nullptr), 0u);
     EXPECT_EQ(VLIBFSGetAvailSize((dir / "missing").c_str()), 0u);
 }

@@ -294,6 +294,9 @@ TEST(SzList, Union) {
          LIST_OR_NEW,
          {"a", "b", "c", "e", "f"}},
         {{"a", "C"}, LIST_CASE_SORTED, {"B", "c"}, LIST_CASE_SORTED, 0, {"a", "B", "C"}},
+        // Destination entries after the last source entry stay in the new list.
+        {{"a", "z"}, LIST_SORTED, {"b"}, LIST_SORTED, LIST_OR_NEW, {"a", "b", "z"}},
+        {{"a", "Z"}, LIST_CASE_SORTED, {"b"}, LIST_CASE_SORTED, LIST_OR_NEW, {"a", "b", "Z"}},
         {{}, 0, {"a", "a"}, 0, 0, {"a", "a"}},
     };
     int row = 0;
@@ -450,4 +453,32 @@ TEST(SzList, PushOwnEntryWhileGrowing) {
     EXPECT_NE(l.p, before);
     EXPECT_EQ(Entries(l.p), (std::vector<std::string>{big, big, "x", big}));
     ExpectSound(l.p);
+}
+
+// A list relabelled sorted without being sorted (through another kind first) keeps its gap
+// fillers; the merge of two sorted lists skips them like every other union does.
+TEST(SzList, SortedUnionSkipsGapFillers) {
+    for (int flags : {0, LIST_OR_NEW}) {
+        List gappy;
+        VLIBCSzListPush(&gappy.p, "a");
+        VLIBCSzListInsert(&gappy.p, 3, "c");
+        VLIBCSzListSort(gappy.p, 0x20);        // unsorted to another kind: nothing moves
+        VLIBCSzListSort(gappy.p, LIST_SORTED); // a relabel only
+        ASSERT_EQ(gappy.p->count, 4);
+        ASSERT_EQ(gappy.p->entries[1], gappy.p->gapFiller);
+
+        List d({"b"}, LIST_SORTED);
+        VLIBSZLIST *r = VLIBCSzListOr(&d.p, gappy.p, flags);
+        ASSERT_NE(r, nullptr) << flags;
+        EXPECT_EQ(Entries(r), (std::vector<std::string>{"a", "b", "c"})) << flags;
+        ExpectSound(r);
+        if (r != d.p) {
+            VLIBCSzListFree(r);
+        }
+        // And as the destination of a new list.
+        List s({"b"}, LIST_SORTED);
+        ListPtr n(VLIBCSzListOr(&gappy.p, s.p, LIST_OR_NEW));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(Entries(n.get()), (std::vector<std::string>{"a", "b", "c"}));
+    }
 }

@@ -2,6 +2,7 @@
 #include <vlibc/error.h>
 #include <vlibc/lock.h>
 
+#include "core/file_write_support.h"
 #include "core/lock_holder.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <grp.h>
 #include <ostream>
 #include <string>
 #include <sys/file.h>
@@ -190,6 +192,40 @@ TEST(core_lock_sb_NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
 
     EXPECT_EQ(VLIBCFileUnlock(VLIBC_LOCK_VELSINFO), 0);
     EXPECT_TRUE(OtherProcessCanLock(kVelsinfoFile, LOCK_EX));
+}
+
+// A lock file that exists but cannot be opened (here: by an unprivileged caller) is never got:
+// the request is retried until its time-out, fails with ERR_LOCK_FAILED and keeps none of the
+// other locks it took on the way.
+TEST(core_lock_sb_NamedLock, UnopenableLockFileFailsAtTheTimeOut) {
+    VELS_REQUIRE_SANDBOX();
+    MakeLockDir();
+    ASSERT_EQ(VLIBCFileLockCheckDir(), 0);
+    ASSERT_EQ(chmod(kHostFile.c_str(), 0), 0);
+    for (int timeout : {0, 1}) {
+        SCOPED_TRACE(timeout);
+        int rc = vels::test::InChild([&] {
+            const uid_t nobody = 65534;
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                return 100;
+            auto start = std::chrono::steady_clock::now();
+            if (VLIBCFileLock(VLIBC_LOCK_VELSINFO | VLIBC_LOCK_HOST | LOCK_SH | LOCK_NB, timeout) !=
+                -1)
+                return 1;
+            double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (VLIBCErrGet() != ERR_LOCK_FAILED)
+                return 2;
+            if (waited < timeout - 0.1)
+                return 3;
+            const VLIBC_FILE_LOCK &velsinfo = Entry(VLIBC_LOCK_VELSINFO);
+            if (velsinfo.stream != nullptr || velsinfo.count != 0)
+                return 4;
+            return 0;
+        });
+        EXPECT_EQ(rc, 0) << "1: granted; 2: wrong code; 3: returned early; 4: a lock kept";
+        EXPECT_TRUE(OtherProcessCanLock(kVelsinfoFile, LOCK_EX));
+    }
 }
 
 TEST(core_lock_sb_NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {

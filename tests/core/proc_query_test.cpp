@@ -125,8 +125,14 @@ TEST(ProcPs, EmptyCommandLineFallsBackToStat) {
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
-TEST(ProcIsOnHost, ThisProcessIsNotInAContainer) {
-    EXPECT_EQ(VLIBCProcIsOnHost(getpid()), 1);
+// The machine running the tests may itself be a container: the answer follows the first line
+// of the process's own cgroup file (the container cases are in proc_query_sbtest).
+TEST(ProcIsOnHost, FollowsTheFirstCgroupLine) {
+    std::string first = vels::test::ReadFile("/proc/self/cgroup");
+    first = first.substr(0, first.find('\n'));
+    ASSERT_FALSE(first.empty());
+    const int expected = first.find("docker") == std::string::npos ? 1 : 0;
+    EXPECT_EQ(VLIBCProcIsOnHost(getpid()), expected) << first;
     EXPECT_EQ(VLIBCProcIsOnHost(-5), 0);
 }
 
@@ -157,6 +163,8 @@ TEST(ProcIsPidAlive, AnswersForSinglePidsOnly) {
 }
 
 TEST(ProcIsPidAlive, AnotherUsersProcessIsAlive) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
     pid_t pid = fork();
     if (pid == 0) {
         if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)

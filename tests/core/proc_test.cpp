@@ -10,6 +10,8 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "support/files.h"
 
@@ -104,8 +107,16 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     // Each row: the options, and what the child must (or must not) show.
     std::string marker = dir_ / "inherited-marker";
     WriteFile(marker, "");
-    int leaked = open(marker.c_str(), O_RDONLY); // inheritable on purpose
+    // Inheritable on purpose, and above 2 even when the caller started us with 0, 1 or 2 closed.
+    int opened = open(marker.c_str(), O_RDONLY);
+    ASSERT_GE(opened, 0);
+    int leaked = fcntl(opened, F_DUPFD, 3);
+    close(opened);
     ASSERT_GE(leaked, 3);
+    // The environment filter is judged against a PATH of our own: the caller may have none.
+    const char *callerPath = getenv("PATH");
+    const std::string savedPath = callerPath != nullptr ? callerPath : "";
+    setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
     setenv("VELS_PROC_TEST_MARK", "1", 1);
     ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 5), 0);
     struct Case {
@@ -131,7 +142,7 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
         {"reset priority", PROC_FORK_RESET_PRIORITY, nice, "0\n"},
         {"no options: environment kept", 0, "env | grep -c VELS_PROC_TEST_MARK > " + Out(), "1\n"},
         {"PATH only", PROC_FORK_PATH_ONLY_ENV, "env | grep -v '^PWD=' > " + Out(),
-         "PATH=" + std::string(getenv("PATH")) + "\n"},
+         "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n"},
         {"null stdio", PROC_FORK_NULL_STDIO, "readlink /proc/$$/fd/0 /proc/$$/fd/2 > " + Out(),
          "/dev/null\n/dev/null\n"},
         {"no options: same session", 0, sid, "member\n"},
@@ -146,9 +157,16 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
         EXPECT_EQ(VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
     }
+    // Without a PATH to keep, the child's environment is empty.
+    unsetenv("PATH");
+    std::string prog = Script("opt", "/usr/bin/env | /bin/grep -v '^PWD=' > " + Out() + "; exit 0");
+    EXPECT_EQ(VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
+    EXPECT_EQ(ReadOut(), "");
     EXPECT_EQ(chdir(here), 0);
     setpriority(PRIO_PROCESS, 0, 0);
     unsetenv("VELS_PROC_TEST_MARK");
+    if (callerPath != nullptr)
+        setenv("PATH", savedPath.c_str(), 1);
     close(leaked);
 }
 
@@ -176,33 +194,76 @@ TEST_F(ProcTest, StatusSurvivesSigchldSettings) {
     }
 }
 
+// The pids whose parent is this process, running or not yet reaped. Children that the caller
+// of the test handed down (a shell's process substitution, say) are among them, so callers
+// compare before and after.
+std::set<int> OwnChildren() {
+    std::set<int> children;
+    const std::string self = std::to_string(getpid());
+    for (const std::string &name : vels::test::ListDir("/proc")) {
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat;
+        try {
+            stat = ReadFile("/proc/" + name + "/stat");
+        } catch (const std::exception &) {
+            continue; // ended meanwhile
+        }
+        // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == self)
+            children.insert(std::stoi(name));
+    }
+    return children;
+}
+
+// Waits for the detached process's report "pid ppid" in file.
+std::pair<int, int> AwaitReport(const std::string &file) {
+    for (int i = 0; i < 1000 && !vels::test::FileExists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::istringstream in(vels::test::FileExists(file) ? ReadFile(file) : "");
+    int pid = 0, ppid = 0;
+    in >> pid >> ppid;
+    return {pid, ppid};
+}
+
 TEST_F(ProcTest, ExecWithoutWaitDetaches) {
     std::string prog =
-        Script("bg", "echo $PPID > " + Out() + ".tmp; mv " + Out() + ".tmp " + Out());
+        Script("bg", "echo $$ $PPID > " + Out() + ".tmp; mv " + Out() + ".tmp " + Out());
     char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
+    const std::set<int> before = OwnChildren();
     ASSERT_EQ(VLIBCExec(prog.c_str(), argv, false), 0);
-    for (int i = 0; i < 500 && !vels::test::FileExists(Out()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(vels::test::FileExists(Out()));
+    // The intermediate process is reaped before the call returns.
+    EXPECT_EQ(OwnChildren(), before);
+    auto [pid, ppid] = AwaitReport(Out());
+    ASSERT_GT(pid, 0) << "no report from the detached program";
     // Adopted by the system, not left as a child of the caller.
-    EXPECT_NE(std::stoi(ReadOut()), getpid());
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_NE(ppid, getpid());
+    EXPECT_EQ(before.count(pid), 0u);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(ProcTest, DetachedForkNeverReturnsThePid) {
+    const std::set<int> before = OwnChildren();
     int r = VLIBCProcFork(PROC_FORK_DETACH | PROC_FORK_NULL_STDIO);
     if (r == 0) {
-        WriteFile(Out() + ".tmp", std::to_string(getpid()));
+        WriteFile(Out() + ".tmp", std::to_string(getpid()) + " " + std::to_string(getppid()));
         rename((Out() + ".tmp").c_str(), Out().c_str());
         _exit(0);
     }
     EXPECT_EQ(r, 1);
-    for (int i = 0; i < 500 && !vels::test::FileExists(Out()); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(vels::test::FileExists(Out()));
-    EXPECT_GT(std::stoi(ReadOut()), 1);
-    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(OwnChildren(), before);
+    auto [pid, ppid] = AwaitReport(Out());
+    ASSERT_GT(pid, 1) << "no report from the grandchild";
+    EXPECT_NE(ppid, getpid());
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST_F(ProcTest, PopenModesChooseTheStreams) {

@@ -131,6 +131,25 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
+// A file that cannot be read now (a failing disk) is not known to be invalid: it is neither
+// listed nor moved aside, so the service comes back once the file reads again.
+TEST(ServiceEnum, UnreadableFileStaysInPlace) {
+    VELS_REQUIRE_SANDBOX();
+    WriteFile(DefaultFile("alpha"), Default());
+    // A regular file whose every read fails with EIO.
+    ASSERT_EQ(symlink("/proc/self/mem", DefaultFile("failing").c_str()), 0);
+    VLIBCErrSet(0, nullptr, 0);
+    EXPECT_EQ(VLIBServiceCfgValidate(DefaultFile("failing").c_str()), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
+    List names;
+    ASSERT_EQ(VLIBServiceEnum(names.ptr()), 0);
+    EXPECT_EQ(names.entries(), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(vels::test::ListDir(kDefaultDir),
+              (std::vector<std::string>{"alpha.cfg", "failing.cfg"}));
+    EXPECT_TRUE(vels::test::SyslogContains("Fail to read service config [" +
+                                           DefaultFile("failing") + "], left in place"));
+}
+
 TEST(ServiceEnum, MissingDirectoryFails) {
     VELS_REQUIRE_SANDBOX();
     List names;
@@ -170,6 +189,17 @@ TEST(ServiceCfgRead, OneFileOfEachType) {
     EXPECT_EQ(VLIBServiceCfgRootObjectGetByType("svc", SERVICECFG_TYPE_RUNTIME), nullptr);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_FORMAT);
     EXPECT_FALSE(FileExists(RuntimeFile("svc")));
+}
+
+// A file that parses to something other than an object fails on its first required key.
+TEST(ServiceCfgValidate, RootThatIsNotAnObject) {
+    VELS_REQUIRE_SANDBOX();
+    const std::string path = DefaultFile("list");
+    WriteFile(path, R"(["auto_start","yes"])");
+    EXPECT_EQ(VLIBServiceCfgValidate(path.c_str()), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_FORMAT);
+    EXPECT_TRUE(vels::test::SyslogContains("required key [auto_start] not exist"));
+    EXPECT_TRUE(vels::test::SyslogContains("[" + path + "] CheckFromat failed"));
 }
 
 TEST(ServiceCfgRead, LayersMergeMemberByMember) {

@@ -182,6 +182,8 @@ TEST(BootLock, ValueAndCountAfterEveryOrderOfMountsAndUnmounts) {
     }
     EXPECT_TRUE(vt::SyslogContainsInOrder(
         {"boot/boot_lock(", "): failed to mount boot device /dev/velsblank /tmp/bootmnt (errno:"}));
+    // A mount over a mounted partition fails with EBUSY, silently.
+    EXPECT_FALSE(vt::SyslogContains("failed to mount boot device /dev/velsboot2"));
 }
 
 TEST(BootLock, WithoutTheCountFileTheMountGoesAheadUnlockedAndTheUnmountPostsNothing) {
@@ -245,4 +247,45 @@ TEST(BootLock, SecondProcessWaitsUntilTheFirstUnmountsAndItsEndGivesTheLockBack)
     EXPECT_EQ(SemValue(), 1);
     EXPECT_EQ(count.Count(), 1) << "the child raised it and never lowered it";
     umount("/tmp/bootmnt");
+}
+
+// Under the ali-VXO flag the boot partitions are "/dev/sda1" and "/dev/sda2"; the EFI variant
+// mounts partition 1 at "/boot/efi". Each pair leaves the lock free again.
+TEST(BootLock, AliUnitsMountTheirOwnPartitionsAndTheEfiPointTakesPartitionOne) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"ali_vxo", "yes"}});
+    BootDevices devices; // the usual names, which must not be used here
+    vt::TempDir trees;
+    vt::LoopImage sda1{vt::LoopImageOptions{8, "ext2", "/dev/sda1", "",
+                                            MakeTree(trees / "a1", "ali1"), "", false}};
+    vt::LoopImage sda2{vt::LoopImageOptions{8, "ext2", "/dev/sda2", "",
+                                            MakeTree(trees / "a2", "ali2"), "", false}};
+    InstallCount count;
+    auto efi = [] {
+        return vt::FileExists("/boot/efi/marker") ? vt::ReadFile("/boot/efi/marker") : "";
+    };
+    struct Step {
+        const char *what;
+        std::function<int()> op;
+        std::string atBootmnt;
+        std::string atEfi;
+    };
+    const std::vector<Step> steps = {
+        {"partition 2", VELSBootPartition2Mount, "ali2", ""},
+        {"unmount 2", VELSBootPartition2Umount, "", ""},
+        {"partition 1", VELSBootPartition1Mount, "ali1", ""},
+        {"unmount 1", VELSBootPartition1Umount, "", ""},
+        {"efi", [] { return VELSBootEfiMountCtl(1); }, "", "ali1"},
+        {"efi unmount", [] { return VELSBootEfiMountCtl(0); }, "", ""},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step &s = steps[i];
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(s.op(), 0);
+        EXPECT_EQ(Mounted(), s.atBootmnt);
+        EXPECT_EQ(efi(), s.atEfi);
+        const bool held = i % 2 == 0;
+        EXPECT_EQ(SemValue(), held ? 0 : 1);
+        EXPECT_EQ(count.Count(), held ? 1 : 0);
+    }
 }

@@ -52,4 +52,24 @@ TEST(SysDevicePathArguments, RefusesAMissingBuffer) {
         vt::SyslogContains("out put szDevPath can not be NULL and path length can't be zero"));
 }
 
+// A buffer one byte short would hold "/dev/sda", the whole disk: refused, not cut.
+TEST(SysDevicePathArguments, RefusesABufferTooShortForThePath) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"unique", "vels_x86_64"}});
+    struct Case {
+        int size;
+        int result;
+        const char *device;
+    };
+    for (const Case &c : {Case{9, -1, ""}, Case{10, 0, "/dev/sda1"}}) {
+        SCOPED_TRACE(c.size);
+        char device[32] = "unset";
+        EXPECT_EQ(VELSDiskSysDevicePathGet(device, c.size), c.result);
+        EXPECT_STREQ(device, c.device);
+        if (c.result != 0) {
+            EXPECT_EQ(VLIBCErrGet(), ERR_BUFFER_TOO_SMALL);
+        }
+    }
+}
+
 } // namespace

@@ -29,6 +29,9 @@ if [ "${VELS_SANDBOX:-}" != 1 ] || [ ! -e /.vels-sandbox ]; then
   exit 2
 fi
 
+# The tools used here live in the sbin directories too; a caller's minimal PATH may lack them.
+export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+
 top=$(cd "$(dirname "$0")/../.." && pwd)
 standins=$top/tests/standins
 

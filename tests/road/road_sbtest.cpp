@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/sandbox.h"
+#include "support/standins.h"
 #include "support/syslog.h"
 
 #include <updt/boot_patch.h>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -631,6 +633,7 @@ struct OwnToolsCase {
     std::vector<std::string> args; // of the updater
     const char *bootLoaderArgs;    // how "uboot_do_upd.sh" was called
     const char *firmwareArgs;      // how "velsfwupgrade" was called (nullptr: not at all)
+    int firmwareExit;              // its exit status: a failure is logged, the run goes on
 };
 
 [[maybe_unused]] void PrintTo(const OwnToolsCase &c, std::ostream *os) {
@@ -651,7 +654,8 @@ TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
               "#!/bin/sh\n" + record +
                   "/tmp/fw.args\n"
                   "[ -e /tmpRoot/etc.defaults/VERSION ] && echo ' mounted' >>/tmp/fw.args\n"
-                  "exit 0\n",
+                  "exit " +
+                  std::to_string(c.firmwareExit) + "\n",
               0755);
 
     RunResult r = RunUpdater(c.args);
@@ -662,6 +666,16 @@ TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
               c.bootLoaderArgs);
     EXPECT_EQ(FileExists("/tmp/fw.args") ? ReadFile("/tmp/fw.args") : "(not run)",
               c.firmwareArgs != nullptr ? c.firmwareArgs : "(not run)");
+    // Run as an argument vector, reported with the shell line of the shell helper.
+    const std::string shown =
+        kUpd + "/velsfwupgrade --download-fw-with-timeout " + kUpd + " /tmpRoot";
+    const bool failed = c.firmwareArgs != nullptr && c.firmwareExit != 0;
+    EXPECT_EQ(vels::test::SyslogContainsInOrder(
+                  {"UPDTExecute(", "): failed to execute cmd=[" + shown +
+                                       "], ret = " + std::to_string(c.firmwareExit)}),
+              failed);
+    EXPECT_EQ(vels::test::SyslogContains(shown + " fail."), failed);
+    EXPECT_EQ(vels::test::SyslogContains("Failed to download firmwares"), failed);
     EXPECT_EQ(LeftMounted(), "");
 }
 
@@ -671,9 +685,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  "[]",
                                  "[--download-fw-with-timeout][/volume1/upd@te][/tmpRoot] "
-                                 "mounted\n"},
+                                 "mounted\n",
+                                 0},
+                    OwnToolsCase{"FailingFirmwareTool",
+                                 {},
+                                 "[]",
+                                 "[--download-fw-with-timeout][/volume1/upd@te][/tmpRoot] "
+                                 "mounted\n",
+                                 3},
                     // A group update ends after the boot side: no firmware download.
-                    OwnToolsCase{"GroupUpdate", {"-g"}, "[-g]", nullptr}),
+                    OwnToolsCase{"GroupUpdate", {"-g"}, "[-g]", nullptr, 0}),
     [](const testing::TestParamInfo<OwnToolsCase> &tp) { return std::string(tp.param.name); });
 
 // --- Killed at a stage, then run again ------------------------------------------------------
@@ -906,6 +927,27 @@ std::string DescribeDisks(const Snapshot &s) {
     return d;
 }
 
+// For the killed run only: an xz that writes the first half of the tar, then holds until the
+// updater writes its next progress line (tests/standins/xz "halves"). The kill comes at that
+// write, so the decompression is caught half-way however fast or loaded the machine is.
+class XzHeldHalfWay {
+  public:
+    XzHeldHalfWay() {
+        if (rename("/usr/bin/xz", "/usr/bin/xz.real") != 0)
+            throw std::runtime_error(std::string("move xz aside: ") + strerror(errno));
+        vels::test::InstallStandin("xz", "/usr/bin/xz");
+        WriteFile("/tmp/standin-xz.mode", "halves");
+        WriteFile("/tmp/standin-xz.half",
+                  std::to_string(ReadFile(std::string(kWork) + "/hda1.tar").size() / 2));
+    }
+    XzHeldHalfWay(const XzHeldHalfWay &) = delete;
+    XzHeldHalfWay &operator=(const XzHeldHalfWay &) = delete;
+    ~XzHeldHalfWay() {
+        unlink("/tmp/standin-xz.mode");
+        rename("/usr/bin/xz.real", "/usr/bin/xz");
+    }
+};
+
 class RoadKill : public testing::TestWithParam<KillPoint> {};
 
 TEST_P(RoadKill, ReRunCompletesTheUpdate) {
@@ -922,7 +964,14 @@ TEST_P(RoadKill, ReRunCompletesTheUpdate) {
     const Payload payload = k.moveMode ? Payload::TarGz : Payload::Tar;
     Snapshot s = TakeSnapshot();
 
-    ASSERT_TRUE(RunAndKill(k)) << "the updater ended before " << k.name;
+    bool stopped = false;
+    {
+        std::optional<XzHeldHalfWay> held;
+        if (k.when == When::Decompressing)
+            held.emplace();
+        stopped = RunAndKill(k);
+    }
+    ASSERT_TRUE(stopped) << "the updater ended before " << k.name;
     bool bootLeftMounted = MountedAt(kBootMnt);
     const std::string killed = DescribeDisks(s);
     SCOPED_TRACE("left by the killed run: " + killed);

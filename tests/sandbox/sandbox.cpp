@@ -361,6 +361,22 @@ int StatusOf(int wstatus) {
     ExecCommand(opt.cmd);
 }
 
+// Inside, commands run as root on the appliance do: the system directories are on the search
+// path even when the caller's environment had none (mkfs, losetup and the like live there).
+void RootPath() {
+    const char *path = getenv("PATH");
+    if (path == nullptr || *path == '\0') {
+        setenv("PATH", "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", 1);
+        return;
+    }
+    std::string p = path;
+    for (const char *dir : {"/usr/sbin", "/sbin"}) {
+        if ((":" + p + ":").find(std::string(":") + dir + ":") == std::string::npos)
+            p += std::string(":") + dir;
+    }
+    setenv("PATH", p.c_str(), 1);
+}
+
 // PID 1 of the sandbox: sets it up, runs the command, reaps every orphan, and returns the
 // command's status. When it exits, the kernel kills whatever the command left behind.
 [[noreturn]] void Init(const Options &opt, const std::string &cwd) {
@@ -388,6 +404,7 @@ int StatusOf(int wstatus) {
 
     setenv("VELS_SANDBOX", "1", 1);
     unsetenv("VELS_SANDBOX_UNAVAILABLE");
+    RootPath();
     pid_t cmd = fork();
     if (cmd < 0) {
         std::perror("vels-sandbox: fork");

@@ -127,6 +127,29 @@ TEST_F(sandbox, InsideIsItsOwnSystem) {
                          tmp_entries + "\nloops\nnull\nlog\n");
 }
 
+TEST_F(sandbox, SystemDirectoriesAreOnTheSearchPath) {
+    const std::string show = "echo \"$PATH\"";
+    struct Case {
+        const char *given;
+        const char *expected;
+    } cases[] = {
+        {nullptr, "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"},
+        {"/usr/bin:/bin", "/usr/bin:/bin:/usr/sbin:/sbin"},
+        {"/sbin:/usr/sbin:/bin", "/sbin:/usr/sbin:/bin"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> argv = {"env", "-i"};
+        if (c.given != nullptr)
+            argv.push_back(std::string("PATH=") + c.given);
+        for (const std::string &a : {kSandbox, std::string("--strict"), std::string("--"),
+                                     std::string("/bin/sh"), std::string("-c"), show})
+            argv.push_back(a);
+        vt::RunResult r = vt::RunProgram(argv);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::string(c.expected) + "\n") << (c.given ? c.given : "(none)");
+    }
+}
+
 // Tests run from the project's trees wherever they are checked out, and cannot change them.
 TEST_F(sandbox, TheProjectsTreesAreThereReadOnly) {
     const std::string src = VELS_SOURCE_DIR, bin = VELS_BINARY_DIR;

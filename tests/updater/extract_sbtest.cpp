@@ -214,6 +214,44 @@ TEST_F(Extract, FailedDecompressionRemovesThePayload) {
         EXPECT_FALSE(vt::FileExists("/volume1/VelsUpgradeIndexdb.txz"));
         EXPECT_FALSE(vt::FileExists(kChecksum));
     }
+    // The command reads in the log as the line UPDTExecute would have run.
+    const std::string xz = "/usr/bin/xz -cd /tmp/upd/hda1.tgz > /volume1/VelsUpgrade.tar";
+    EXPECT_TRUE(vt::SyslogContainsInOrder(
+        {"UPDTExecute(", "): failed to execute cmd=[" + xz + "], ret = 1"}));
+    EXPECT_TRUE(vt::SyslogContains("UPDTExecute(" + xz + ") fail."));
+}
+
+// Moves onto a volume path that is not there: the root payload fails the extraction, the package
+// moves are only logged; each failure names its command as the Part's lines read.
+TEST_F(Extract, FailedMovesAreLoggedWithTheirCommands) {
+    snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", "/volume9");
+    UPDT_PATCH_INFO pkg{};
+    pkg.extractsize = 100;
+    EXPECT_EQ(UPDTExtractPackage(&pkg, 0), -1);
+    EXPECT_TRUE(vt::FileExists(kArchive));
+    const std::string mv = "/bin/mv -f /tmp/upd/hda1.tgz /volume9/VelsUpgrade.tar.gz";
+    for (const std::string &line :
+         {std::string("Failed to statfs /volume9 ["),
+          std::string("Move hda1.tgz to VelsUpgrade.tar.gz"),
+          "failed to execute cmd=[" + mv + "], ret = 1", "UPDTExecute(" + mv + ") fail."})
+        EXPECT_TRUE(vt::SyslogContains(line)) << line;
+
+    unlink(kArchive);
+    vt::WriteFile("/tmp/upd/packages/a.spk", "pkg");
+    vt::WriteFile("/tmp/upd/indexdb.txz", "idx");
+    vt::WriteFile("/tmp/upd/velshdpack_img.txz", "img");
+    vt::WriteFile("/tmp/upd/sas_fw_upgrade_tool/new", "new");
+    EXPECT_EQ(UPDTExtractPackage(&pkg, 0), 0);
+    for (const char *line :
+         {"mv packages to /volume9/VelsUpgradePackages fail.",
+          "mv indexdb.txz to /volume9/VelsUpgradeIndexdb.txz fail.",
+          "mv velshdpack_img.txz to /volume9/VelsUpgradeVelshdpackImg.txz fail.",
+          "/bin/mv -f /tmp/upd/sas_fw_upgrade_tool /volume9/sas_fw_upgrade_tool fail.",
+          "failed to execute cmd=[/bin/mv -f /tmp/upd/indexdb.txz "
+          "/volume9/VelsUpgradeIndexdb.txz], ret = 1"})
+        EXPECT_TRUE(vt::SyslogContains(line)) << line;
+    EXPECT_TRUE(vt::FileExists("/tmp/upd/indexdb.txz"));
+    EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);
 }
 
 // A checksum tool that fails leaves no usable checksum line: the payload is not kept.

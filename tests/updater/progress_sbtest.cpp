@@ -60,6 +60,22 @@ TEST(updater_progress_sb, SetMessageShorterMessageLeavesNoStaleTail) {
     EXPECT_EQ(ReadFile(kMessage), "extramsg=\"short\"");
 }
 
+// The message file is a settings file: a line break would add lines of its own, "=" in the
+// key would read back as another key. Such a message is refused and the file stays as it was.
+TEST(updater_progress_sb, SetMessageRefusesWhatWouldAddALine) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *key;
+        const char *value;
+    };
+    for (const Case &c : {Case{"extramsg", "first\nsecond=\"x\""}, Case{"extramsg", "a\rb"},
+                          Case{"extra\nmsg", "v"}, Case{"extra=msg", "v"}}) {
+        WriteFile(kMessage, "extramsg=\"old\"");
+        EXPECT_EQ(UPDTSetMessage(c.key, c.value), -1) << c.key << " " << c.value;
+        EXPECT_EQ(ReadFile(kMessage), "extramsg=\"old\"") << c.key << " " << c.value;
+    }
+}
+
 // A reader holding the lock must find its text untouched: no truncation before the lock.
 TEST(updater_progress_sb, SetMessageLockedFileIsNeitherTruncatedNorWritten) {
     VELS_REQUIRE_SANDBOX();

@@ -370,19 +370,32 @@ TEST(VolumeSpace, PassingLogCountsTheWholeList) {
 
 TEST_F(NetworkInstall, VolumeCheckOnOldRunningBuilds) {
     VELS_REQUIRE_SANDBOX();
-    WriteRunning(7000); // builds up to 7277 extract on a volume
+    WriteRunning(7000); // the unit's flags are read once: before the disk is looked up
     MakeDisk(nullptr);
     if (IsSkipped())
         return;
     auto v1 = Volume("/volume1");
-    UpdateSpec u;
-    u.packageKB = 1ull << 30;
-    WriteUpdate(u);
-    EXPECT_EQ(Check(1), UPDT_ERR_NO_SPACE);
-    u.packageKB = 4;
-    WriteUpdate(u);
-    EXPECT_EQ(Check(1), 0);
-    EXPECT_EQ(ExtraMsg(), "");
+    // Builds up to 7277 extract on a volume; newer ones skip the volume check entirely.
+    struct Case {
+        int runningBuild;
+        uint64_t packageKB;
+        int result;
+    } cases[] = {
+        {7000, 1ull << 30, UPDT_ERR_NO_SPACE},
+        {7000, 4, 0},
+        {7277, 1ull << 30, UPDT_ERR_NO_SPACE},
+        {7278, 1ull << 30, 0},
+    };
+    for (const auto &c : cases) {
+        WriteRunning(c.runningBuild);
+        UpdateSpec u;
+        u.packageKB = c.packageKB;
+        WriteUpdate(u);
+        EXPECT_EQ(Check(1), c.result) << c.runningBuild << " " << c.packageKB;
+        if (c.result == 0) {
+            EXPECT_EQ(ExtraMsg(), "") << c.runningBuild;
+        }
+    }
 }
 
 // The whole updater on the generated appliance: past the checks on a fitting update, stopped

@@ -1,4 +1,6 @@
 // The real updater program in the appliance sandbox: options, tasks, endings and report files.
+#include <updt/updater.h>
+
 #include <gtest/gtest.h>
 
 #include "support/files.h"
@@ -8,6 +10,7 @@
 #include "support/syslog.h"
 
 #include <cctype>
+#include <csignal>
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
@@ -73,6 +76,25 @@ bool LoggedWithPrefix(const std::string &text) {
     return false;
 }
 
+// Whether the shell helper's failure line "UPDTExecute(<line>): failed to execute cmd=[...],
+// ret = <ret>" was logged for command, after the updater's prefix.
+bool LoggedAsExecuteFailure(const std::string &command, int ret) {
+    const std::string head = "UPDTExecute(";
+    const std::string tail =
+        "): failed to execute cmd=[" + command + "], ret = " + std::to_string(ret);
+    for (const auto &line : SyslogLines()) {
+        size_t pos = line.find(head);
+        if (pos == std::string::npos || !PrefixedAt(line, pos))
+            continue;
+        size_t digits = pos + head.size(), end = digits;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end])))
+            ++end;
+        if (end > digits && line.compare(end, std::string::npos, tail) == 0)
+            return true;
+    }
+    return false;
+}
+
 // "%Y/%m/%d %H:%M:%S" and a tab: 'd' stands for a digit.
 bool StartsWithTimeStamp(const std::string &line) {
     const std::string shape = "dddd/dd/dd dd:dd:dd\t";
@@ -99,6 +121,36 @@ void MakeUpdateDir(const std::string &dir) {
               std::string("#!/bin/sh\necho \"$@\" > ") + kManutilRecord + "\n", 0755);
     WriteFile(dir + "/noflashupdate", "");
 }
+
+struct ExecuteLogCase {
+    const char *command;
+    int ret; // the "ret" of the failure line; 0: no line
+};
+
+[[maybe_unused]] void PrintTo(const ExecuteLogCase &c, std::ostream *os) {
+    *os << c.command;
+}
+
+class UpdaterExecuteLog : public testing::TestWithParam<ExecuteLogCase> {};
+
+// The shell helper logs a failing line with its exit status (a shell ended by a signal: the
+// raw wait status) and stays silent on success.
+TEST_P(UpdaterExecuteLog, LogsTheFailingCommand) {
+    VELS_REQUIRE_SANDBOX();
+    const ExecuteLogCase &c = GetParam();
+    EXPECT_EQ(UPDTExecute(c.command), c.ret == 0 ? 0 : -1);
+    bool any = false;
+    for (const auto &line : SyslogLines())
+        any = any || line.find("failed to execute cmd=[") != std::string::npos;
+    EXPECT_EQ(any, c.ret != 0);
+    if (c.ret != 0) {
+        EXPECT_TRUE(LoggedAsExecuteFailure(c.command, c.ret));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterExecuteLog,
+                         testing::Values(ExecuteLogCase{"exit 0", 0}, ExecuteLogCase{"exit 3", 3},
+                                         ExecuteLogCase{"kill -KILL $$", SIGKILL}));
 
 TEST(updater_program, HelpPrintsTheBannerAndTheNineUsageLines) {
     VELS_REQUIRE_SANDBOX();
@@ -352,6 +404,59 @@ INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterFailureReasons,
                          testing::Values(ReasonCase{"Build7135", "7135", true},
                                          ReasonCase{"Build7136", "7136", false}),
                          [](const testing::TestParamInfo<ReasonCase> &tp) {
+                             return std::string(tp.param.name);
+                         });
+
+struct SasToolCase {
+    const char *name;
+    bool volume;  // the volume directory exists
+    bool oldCopy; // and holds an older copy of the tool, with a file the new one lacks
+    bool copied;
+};
+
+[[maybe_unused]] void PrintTo(const SasToolCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class UpdaterSmallUpdateSasTool : public testing::TestWithParam<SasToolCase> {};
+
+// The post-action of a small update puts the update's "sas_fw_upgrade_tool" in place of the
+// volume's copy; a copy that fails is logged with its shell line, as the shell helper logs it,
+// and the run still succeeds.
+TEST_P(UpdaterSmallUpdateSasTool, ReplacesTheVolumesCopy) {
+    VELS_REQUIRE_SANDBOX();
+    const SasToolCase &c = GetParam();
+    MarkInstalledSystem();
+    vels::test::WriteSettings("/etc.defaults/velsinfo.conf", {{"unique", "vels_x86_demo"}});
+    vels::test::WriteSettings("/etc.defaults/VERSION", {{"majorversion", "7"},
+                                                        {"minorversion", "1"},
+                                                        {"buildphase", "0"},
+                                                        {"buildnumber", "42661"}});
+    const std::string dir = "/tmp/unpacked";
+    MakeUpdateDir(dir);
+    vels::test::WriteSettings(dir + "/VERSION", {{"unique", "vels_x86_demo"}});
+    WriteFile(dir + "/sas_fw_upgrade_tool/tool", "new");
+    const std::string copy = std::string(kVolume) + "/sas_fw_upgrade_tool";
+    if (c.volume)
+        MkdirP(kVolume);
+    if (c.oldCopy)
+        WriteFile(copy + "/stale", "old");
+
+    EXPECT_EQ(RunUpdater(dir + "/updater", {"-g", "-r", kVolume}), 0);
+
+    const std::string shown = "/bin/cp -rf /tmp/unpacked/sas_fw_upgrade_tool " + copy;
+    EXPECT_EQ(FileExists(copy + "/tool") && ReadFile(copy + "/tool") == "new", c.copied);
+    EXPECT_FALSE(FileExists(copy + "/stale"));
+    EXPECT_FALSE(FileExists(copy + "/sas_fw_upgrade_tool")); // not copied into the old one
+    EXPECT_EQ(LoggedAsExecuteFailure(shown, 1), !c.copied);
+    EXPECT_EQ(LoggedWithPrefix(shown + " fail."), !c.copied);
+}
+
+INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterSmallUpdateSasTool,
+                         testing::Values(SasToolCase{"NoCopyYet", true, false, true},
+                                         SasToolCase{"OldCopyReplaced", true, true, true},
+                                         SasToolCase{"NoVolume", false, false, false}),
+                         [](const testing::TestParamInfo<SasToolCase> &tp) {
                              return std::string(tp.param.name);
                          });
 

@@ -1,7 +1,8 @@
 /* Settings files: writers of the key=value / [section] format read by vlibc/file.h. The key
  * writers never change a file in place: they write a complete temporary file in the same
  * directory, give it the target's owner and mode, sync it and rename it over the target, so a
- * reader sees the old or the new file, never a mixture. */
+ * reader sees the old or the new file, never a mixture. A symbolic link at the path is followed
+ * for reading, except in a sticky directory such as /tmp, where it is refused (ERR_OPEN_FAILED). */
 #ifndef VLIBC_FILE_WRITE_H
 #define VLIBC_FILE_WRITE_H
 

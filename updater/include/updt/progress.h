@@ -14,7 +14,7 @@ void UPDTSetProgress(char letter, int value);
 void UPDTWriteLog(const char *message);
 
 /* Replaces the whole message file with the one line key="value". Returns the result of
- * UPDTWriteFileLocked. */
+ * UPDTWriteFileLocked; -1 for a NULL argument, a line break in either or "=" in the key. */
 int UPDTSetMessage(const char *key, const char *value);
 
 /* Writes text at the start of path under an exclusive flock. wait != 0 retries a busy lock
