@@ -72,14 +72,16 @@ std::string Join(const std::string &dir, const char *name) {
     return dir + "/" + name;
 }
 
-// "/bin/mv -f source target" without a shell; the command text (4096 bytes) is what the log
-// shows. 0 or the failing status.
-int Move(const std::string &source, const std::string &target, char *command, size_t size) {
-    snprintf(command, size, "%s -f %s %s", UPDT_TOOL_MV, source.c_str(), target.c_str());
+// "/bin/mv -f source target" without a shell; that line (cut at 4096 bytes) is what the log
+// shows, and *shown gets it for the caller's own message. True when the move succeeded.
+bool Move(const std::string &source, const std::string &target, std::string *shown = nullptr) {
+    char command[4096];
+    snprintf(command, sizeof(command), "%s -f %s %s", UPDT_TOOL_MV, source.c_str(), target.c_str());
+    if (shown != nullptr)
+        *shown = command;
     int status = VLIBCExecl(UPDT_TOOL_MV, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(),
                             target.c_str(), static_cast<const char *>(nullptr));
-    updt::ExecuteResult(command, status);
-    return status;
+    return updt::ExecuteResult(command, status) == 0;
 }
 
 bool VolumeHasRoom(const UPDT_PATCH_INFO &pkg) {
@@ -212,10 +214,9 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
 
 bool MoveRootPayload(const std::string &updateDir) {
     UPDT_LOG_ERR("Move hda1.tgz to %s", kTgzTarget);
-    char command[4096];
-    if (Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget), command,
-             sizeof(command)) != 0) {
-        UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
+    std::string command;
+    if (!Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget), &command)) {
+        UPDT_LOG_ERR("UPDTExecute(%s) fail.", command.c_str());
         return false;
     }
     return true;
@@ -364,8 +365,7 @@ void MovePackages(const std::string &updateDir) {
         std::string source = Join(updateDir, m.source);
         if (!Exists(source))
             continue;
-        char command[4096];
-        if (Move(source, Join(gUPDTVolumePath, m.target), command, sizeof(command)) != 0)
+        if (!Move(source, Join(gUPDTVolumePath, m.target)))
             UPDT_LOG_ERR("mv %s to %s/%s fail.", m.source, gUPDTVolumePath, m.target);
     }
 }
@@ -378,9 +378,9 @@ void MoveSasTool(const std::string &updateDir) {
     if (Exists(old) && VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", old.c_str(),
                                   static_cast<const char *>(nullptr)) != 0)
         UPDT_LOG_ERR("remove %s fail [%m]", old.c_str());
-    char command[4096];
-    if (Move(source, old, command, sizeof(command)) != 0)
-        UPDT_LOG_ERR("%s fail.", command);
+    std::string command;
+    if (!Move(source, old, &command))
+        UPDT_LOG_ERR("%s fail.", command.c_str());
 }
 
 int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "support/files.h"
+#include "support/processes.h"
 
 using vels::test::ReadFile;
 using vels::test::TempDir;
@@ -199,26 +200,9 @@ TEST_F(ProcTest, StatusSurvivesSigchldSettings) {
 // compare before and after.
 std::set<int> OwnChildren() {
     std::set<int> children;
-    const std::string self = std::to_string(getpid());
-    for (const std::string &name : vels::test::ListDir("/proc")) {
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::string stat;
-        try {
-            stat = ReadFile("/proc/" + name + "/stat");
-        } catch (const std::exception &) {
-            continue; // ended meanwhile
-        }
-        // "pid (comm) state ppid ...": the name may hold blanks and parentheses.
-        size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state, ppid;
-        rest >> state >> ppid;
-        if (ppid == self)
-            children.insert(std::stoi(name));
-    }
+    for (const vels::test::ProcessEntry &p : vels::test::ProcessTable())
+        if (p.ppid == getpid())
+            children.insert(p.pid);
     return children;
 }
 

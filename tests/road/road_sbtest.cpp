@@ -4,6 +4,7 @@
 
 #include "support/appliance.h"
 #include "support/files.h"
+#include "support/processes.h"
 #include "support/run.h"
 #include "support/sandbox.h"
 #include "support/standins.h"
@@ -51,6 +52,7 @@ namespace {
 using vels::test::FileExists;
 using vels::test::MakeAppliance;
 using vels::test::MkdirP;
+using vels::test::ProcessTable;
 using vels::test::ReadFile;
 using vels::test::ReadLines;
 using vels::test::RunProgram;
@@ -725,58 +727,20 @@ struct KillPoint {
     *os << k.name;
 }
 
-struct ProcEntry {
-    pid_t pid;
-    pid_t ppid;
-    std::string comm;
-};
-
-std::vector<ProcEntry> Processes() {
-    std::vector<ProcEntry> out;
-    DIR *d = opendir("/proc");
-    if (d == nullptr)
-        return out;
-    while (dirent *e = readdir(d)) {
-        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0])))
-            continue;
-        // A process may end while it is read (ESRCH): read with plain calls, never a stream
-        // that throws on a failed read.
-        std::string stat;
-        int fd = open((std::string("/proc/") + e->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd >= 0) {
-            char buf[1024];
-            ssize_t n = read(fd, buf, sizeof buf);
-            close(fd);
-            if (n > 0)
-                stat.assign(buf, static_cast<size_t>(n));
-        }
-        auto open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        ProcEntry p{atoi(e->d_name), 0, stat.substr(open + 1, close - open - 1)};
-        std::istringstream rest(stat.substr(close + 2));
-        char state = 0;
-        rest >> state >> p.ppid;
-        out.push_back(p);
-    }
-    closedir(d);
-    return out;
-}
-
 // SIGKILL to the updater and all its descendants, then reaps everything (the test is the
 // subreaper of the orphans).
 void KillTree(pid_t root) {
     std::set<pid_t> tree = {root};
     for (bool grew = true; grew;) {
         grew = false;
-        for (const auto &p : Processes())
+        for (const auto &p : ProcessTable())
             if (tree.count(p.ppid) != 0 && tree.insert(p.pid).second)
                 grew = true;
     }
     for (pid_t p : tree)
         kill(p, SIGKILL);
     for (;;) {
-        for (const auto &p : Processes())
+        for (const auto &p : ProcessTable())
             if (p.ppid == getpid())
                 kill(p.pid, SIGKILL);
         int status = 0;
@@ -791,7 +755,7 @@ bool Reached(When when) {
     case When::Decompressing:
         if (stat("/volume1/VelsUpgrade.tar", &st) != 0 || st.st_size == 0)
             return false;
-        for (const auto &p : Processes())
+        for (const auto &p : ProcessTable())
             if (p.comm == "xz")
                 return true;
         return false;
