@@ -3,7 +3,7 @@
 #include <velsha/ha.h>
 #include <velsha/vqx.h>
 
-#include "log.h"
+#include "velsha_log.h"
 
 int HAIsRunning(void) {
     HA_LOG_ERR("HAIsRunning is not available yet");

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
-#include "log.h"
-#include "unique_fd.h"
+#include "vlibc_log.h"
+#include <vlibc/unique_fd.hpp>
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
-#include "unique_fd.h"
+#include <vlibc/unique_fd.hpp>
 
 namespace vlibc::cksum {
 

@@ -5,7 +5,7 @@
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
 
-#include "paths.h"
+#include "vlibc_paths.h"
 
 namespace {
 

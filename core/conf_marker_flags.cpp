@@ -7,8 +7,8 @@
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
 
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 namespace {
 

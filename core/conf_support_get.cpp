@@ -4,7 +4,7 @@
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
 
-#include "paths.h"
+#include "vlibc_paths.h"
 
 extern "C" int VLIBCConfSupportGet(const char *szKey) {
     if (szKey == nullptr)

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log.h"
 #include "proc_internal.h"
+#include "vlibc_log.h"
 
 #define CRED_LOG(fmt, ...) VLIBC_LOG(LOG_AUTH | LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
 

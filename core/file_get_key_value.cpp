@@ -1,7 +1,7 @@
 // VLIBCFileGetKeyValue, VLIBCFileCheckKeyValue, VLIBCFileLineKeyMatch: one key of a settings file.
-#include "log.h"
 #include "settings_line.h"
 #include "settings_reader.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>

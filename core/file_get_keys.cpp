@@ -1,7 +1,7 @@
 // VLIBCFileGetKeys: many keys of a settings file in one pass.
-#include "log.h"
 #include "settings_line.h"
 #include "settings_reader.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>

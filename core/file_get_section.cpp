@@ -1,7 +1,7 @@
 // VLIBCFileGetSection, VLIBCFileGetSectionValue: the pairs of one section of a settings file.
-#include "log.h"
 #include "settings_line.h"
 #include "settings_reader.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>

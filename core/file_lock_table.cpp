@@ -2,8 +2,8 @@
 #include <vlibc/error.h>
 #include <vlibc/lock.h>
 
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 #include <cerrno>
 #include <cstddef>

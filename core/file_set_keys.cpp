@@ -1,7 +1,7 @@
 // VLIBCFileSetKeys: set and remove many keys of a settings file in one pass.
 #include "file_write_internal.h"
-#include "log.h"
 #include "settings_line.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file_write.h>

@@ -1,5 +1,5 @@
 // VLIBCFileTouch: make sure a file exists.
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>

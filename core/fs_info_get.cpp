@@ -1,7 +1,7 @@
 // Records of mounted file systems from the mount table and statfs.
 #include "fs_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 #include <vlibc/error.h>
 #include <vlibc/fs.h>

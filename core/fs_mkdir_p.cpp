@@ -1,5 +1,5 @@
 // Creating a directory with all its missing parents.
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/fs.h>

@@ -1,7 +1,7 @@
 // Mount directories of the mount table that pass a filter.
 #include "fs_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 #include <vlibc/error.h>
 #include <vlibc/fs.h>

@@ -1,6 +1,6 @@
 // Joining the entries of a string list into one text.
 #include "list_internal.h"
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 

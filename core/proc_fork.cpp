@@ -13,8 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "log.h"
 #include "proc_internal.h"
+#include "vlibc_log.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "log.h"
-#include "paths.h"
 #include "proc_internal.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <unistd.h>
 
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "paths.h"
+#include "vlibc_paths.h"
 
 namespace vlibc::proc {
 

@@ -10,7 +10,7 @@
 #include <vlibc/error.h>
 #include <vlibc/service.h>
 
-#include "log.h"
+#include "vlibc_log.h"
 
 // Codes of the validation's access test: the file is missing / cannot be read.
 #define ERR_SERVICECFG_NOT_EXIST 0x0700

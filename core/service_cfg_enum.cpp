@@ -7,8 +7,8 @@
 #include <vlibc/list.h>
 #include <vlibc/service.h>
 
-#include "paths.h"
 #include "service_cfg.h"
+#include "vlibc_paths.h"
 
 namespace {
 

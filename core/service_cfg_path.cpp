@@ -5,8 +5,8 @@
 
 #include <vlibc/service.h>
 
-#include "paths.h"
 #include "service_cfg.h"
+#include "vlibc_paths.h"
 
 namespace vlibc::servicecfg {
 

@@ -1,6 +1,6 @@
 // Geometry of one partition as the partition tool lists it.
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 #include <vlibc/device.h>
 #include <vlibc/proc.h>

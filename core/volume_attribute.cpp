@@ -1,5 +1,5 @@
 // The attribute word of a volume, kept in an extended attribute of its root.
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/volume.h>

@@ -1,6 +1,6 @@
 // The cluster file-system package: its settings, the unit's role and the bricks on volumes.
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 
 #include <vlibc/conf.h>
 #include <vlibc/error.h>

@@ -1,5 +1,5 @@
 // Volume-information records made from the volume table and the mounted file systems.
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/fs.h>

@@ -1,5 +1,5 @@
 // Volume paths: kind and number of a volume path, and the volume root of any path.
-#include "log.h"
+#include "vlibc_log.h"
 
 #include <vlibc/error.h>
 #include <vlibc/volume.h>

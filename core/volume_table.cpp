@@ -1,6 +1,6 @@
 // The storage daemon's volume table: one volume per line, six blank-separated columns.
-#include "log.h"
-#include "paths.h"
+#include "vlibc_log.h"
+#include "vlibc_paths.h"
 #include "volume_internal.h"
 
 #include <vlibc/error.h>

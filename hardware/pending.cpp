@@ -4,4 +4,4 @@
 #include <velshw/disk.h>
 #include <velshw/system.h>
 
-#include "log.h"
+#include "velshw_log.h"

@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "exec_redirect.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "boot_patch_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
     if (table == nullptr || count < 0)

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
-#include "paths.h"
+#include "updt_paths.h"
 
 namespace updt::boot {
 

@@ -7,8 +7,8 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int VELSBootInitPatch(UPDT_BOOT_IMAGE *table, int count) {
     if (table == nullptr || count < 0)

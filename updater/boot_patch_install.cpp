@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
-#include "log.h"
-#include "paths.h"
-#include "unique_fd.h"
+#include "updt_log.h"
+#include "updt_paths.h"
+#include <vlibc/unique_fd.hpp>
 
 namespace {
 

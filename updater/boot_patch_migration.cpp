@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 namespace {
 

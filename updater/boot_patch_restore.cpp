@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
     if (table == nullptr || count < 0)

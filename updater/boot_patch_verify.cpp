@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int VELSBootVerifyPatch(const char *directory) {
     if (VLIBCCksumCheckDir(directory) != 0) {

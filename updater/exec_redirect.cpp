@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "exec_redirect.h"
-#include "paths.h"
+#include "updt_paths.h"
 
 namespace updt {
 

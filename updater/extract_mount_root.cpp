@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int UPDTMountRoot(const char *device) {
     if (device == nullptr) {

@@ -2,8 +2,8 @@
 #include <updt/extract.h>
 #include <vlibc/proc.h>
 
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 extern "C" int UPDTMoveFile(const char *source, const char *destination) {
     if (source == nullptr || destination == nullptr) {

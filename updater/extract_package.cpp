@@ -28,8 +28,8 @@
 
 #include "exec_redirect.h"
 #include "execute.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The user message of a refused update.
 #include "extramsg.h"
 
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 #include <vlibc/error.h>
 #include <vlibc/file_write.h>

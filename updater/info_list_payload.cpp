@@ -1,5 +1,5 @@
 // The payload files of an update directory.
-#include "log.h"
+#include "updt_log.h"
 
 #include <updt/info.h>
 

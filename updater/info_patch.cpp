@@ -1,6 +1,6 @@
 // The version record of an update, from the "VERSION" file of its directory.
 #include "info_internal.h"
-#include "log.h"
+#include "updt_log.h"
 
 #include <updt/info.h>
 #include <vlibc/file.h>

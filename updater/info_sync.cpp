@@ -1,6 +1,6 @@
 // Flushing the file systems.
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 #include <updt/info.h>
 #include <velshw/system.h>

@@ -1,7 +1,7 @@
 // The version record of an installed system under a root directory.
 #include "info_internal.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 #include <updt/info.h>
 #include <vlibc/file.h>

@@ -6,7 +6,7 @@
 #include <updt/extract.h>
 #include <updt/hook.h>
 
-#include "log.h"
+#include "updt_log.h"
 
 int UPDTHookRunType(int /*type*/) {
     UPDT_LOG_ERR("UPDTHookRunType is not available yet");

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "paths.h"
+#include "updt_paths.h"
 
 namespace {
 constexpr int kMaxProgress = 100;

@@ -11,8 +11,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "paths.h"
-#include "unique_fd.h"
+#include "updt_paths.h"
+#include <vlibc/unique_fd.hpp>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "paths.h"
+#include "updt_paths.h"
 
 extern "C" void UPDTWriteLog(const char *message) {
     if (message == nullptr)

@@ -1,8 +1,8 @@
 // The checks before anything is written: does the update fit, and may this unit take it.
 #include "extramsg.h"
-#include "log.h"
-#include "paths.h"
 #include "space_internal.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 #include <updt/extract.h>
 #include <updt/info.h>

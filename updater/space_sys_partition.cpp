@@ -1,6 +1,6 @@
 // Whether the system partition can take the new root file system.
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 #include <updt/space.h>
 #include <vlibc/conf.h>

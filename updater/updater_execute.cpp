@@ -6,8 +6,8 @@
 #include <sys/wait.h>
 
 #include "execute.h"
-#include "log.h"
-#include "paths.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 int updt::ExecuteResult(const char *shown, int result) {
     if (result == 0)

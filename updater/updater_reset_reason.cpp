@@ -4,8 +4,8 @@
 #include <vlibc/list.h>
 #include <vlibc/service.h>
 
-#include "log.h"
 #include "road.h"
+#include "updt_log.h"
 
 namespace updt {
 

@@ -26,9 +26,9 @@
 #include <unistd.h>
 
 #include "execute.h"
-#include "log.h"
-#include "paths.h"
 #include "road.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 namespace updt {
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "log.h"
-#include "paths.h"
 #include "road.h"
+#include "updt_log.h"
+#include "updt_paths.h"
 
 namespace updt {
 

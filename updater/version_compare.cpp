@@ -1,6 +1,6 @@
 // Whether an update may be applied over an installed system.
 #include "extramsg.h"
-#include "log.h"
+#include "updt_log.h"
 
 #include <updt/progress.h>
 #include <updt/version.h>

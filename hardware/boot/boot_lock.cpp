@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "boot/boot_internal.h"
-#include "paths.h"
+#include "velshw_paths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <syslog.h>
 
 #include "boot/boot_internal.h"
-#include "paths.h"
+#include "velshw_paths.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "log.h"
-#include "paths.h"
+#include "velshw_log.h"
+#include "velshw_paths.h"
 
 extern "C" int VELSDiskSysDevicePathGet(char *szDevPath, int cbDevPath) {
     if (szDevPath == nullptr || cbDevPath <= 0) {

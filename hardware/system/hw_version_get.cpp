@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "paths.h"
+#include "velshw_paths.h"
 
 extern "C" int VELSHwVersionGet(char *buffer, int length) {
     if (buffer == nullptr || length <= 0) {

@@ -2,8 +2,8 @@
 #include <velshw/system.h>
 #include <vlibc/proc.h>
 
-#include "log.h"
-#include "paths.h"
+#include "velshw_log.h"
+#include "velshw_paths.h"
 
 extern "C" int VELSSysStatusDump(void) {
     int rc = VLIBCExecl(VELSHW_TOOL_SYSTEM_DUMP, PROC_FORK_STD, "DState",

@@ -36,6 +36,10 @@ int VLIBCErrorLogSet(const char *path, const char *message);
 /* Records a failure at the statement that detected it. */
 #define VLIBC_ERR_SET(code) VLIBCErrSet((code), __FILE__, __LINE__)
 
+/* A failure in one statement: records the code and gives -1, as in
+ * "return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);". */
+#define VLIBC_ERR_FAIL(code) (VLIBC_ERR_SET(code), -1)
+
 /* The triple as callers append it to their messages: "... failed " VLIBC_ERR_FMT. */
 #define VLIBC_ERR_FMT "[0x%04X %s:%d]"
 #define VLIBC_ERR_ARGS VLIBCErrGet(), VLIBCErrGetFile(), VLIBCErrGetLine()

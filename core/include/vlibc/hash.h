@@ -56,4 +56,15 @@ int VLIBCHashFileHash2File(FILE *stream, const char *section, const VLIBSZHASH *
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The one owner of a hash for C++ callers.
+struct SzHashFree {
+    void operator()(VLIBSZHASH *hash) const { VLIBCSzHashFree(hash); }
+};
+using SzHashPtr = std::unique_ptr<VLIBSZHASH, SzHashFree>;
+} // namespace vlibc
+#endif
+
 #endif

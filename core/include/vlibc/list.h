@@ -71,4 +71,15 @@ VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST *source, i
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The one owner of a list for C++ callers.
+struct SzListFree {
+    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
+};
+using SzListPtr = std::unique_ptr<VLIBSZLIST, SzListFree>;
+} // namespace vlibc
+#endif
+
 #endif

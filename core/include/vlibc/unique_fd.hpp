@@ -1,0 +1,49 @@
+// Owners of a file descriptor and of memory from malloc, for C++ callers (the libraries and
+// their tests). One owner per resource: use these instead of a local deleter.
+#pragma once
+
+#include <memory>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace vlibc {
+
+// Closes the descriptor it was given (when there is one: a negative value is none).
+class UniqueFd {
+  public:
+    UniqueFd() : fd_(-1) {}
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(const UniqueFd &) = delete;
+    UniqueFd &operator=(const UniqueFd &) = delete;
+    UniqueFd(UniqueFd &&other) noexcept : fd_(other.release()) {}
+    UniqueFd &operator=(UniqueFd &&other) noexcept {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
+    ~UniqueFd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Gives the descriptor up without closing it.
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1) {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_;
+};
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+// Memory from malloc, calloc, realloc or strdup.
+template <typename T> using FreePtr = std::unique_ptr<T, FreeDeleter>;
+
+} // namespace vlibc
