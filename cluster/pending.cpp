@@ -19,3 +19,8 @@ int VQXUpgradePrepare(void) {
     HA_LOG_ERR("VQXUpgradePrepare is not available yet");
     return -1;
 }
+
+int HAGetSN(int, char *, int) {
+    HA_LOG_ERR("HAGetSN is not available yet");
+    return -1;
+}

@@ -15,6 +15,7 @@ int HAIsCorosyncAlive(void);
 int HAIsPacemakerAlive(void);
 int HANodeCheck(int nodeType);
 int HANodeStatusGet(const char *hostName);
+int HAGetSN(int custom, char *buffer, int size);
 
 VLIBC_END_DECLS
 
