@@ -13,7 +13,6 @@
 
 namespace {
 
-
 struct SodiumFree {
     void operator()(unsigned char *p) const { sodium_free(p); }
 };

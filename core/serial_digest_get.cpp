@@ -1,10 +1,10 @@
 // The unit's serial number as a digest: the source of the serial depends on the kind of unit.
+#include <velsha/ha.h>
 #include <vlibc/conf.h>
 #include <vlibc/device.h>
 #include <vlibc/file.h>
 #include <vlibc/proc_query.h>
 #include <vlibc/serial.h>
-#include <velsha/ha.h>
 
 #include "vlibc_digest_internal.h"
 #include "vlibc_paths.h"

@@ -1,8 +1,8 @@
 // The serial a unit goes by: a unit of a high-availability pair takes the pair's serial, a
 // dual-head unit has none of its own.
+#include <velsha/ha.h>
 #include <vlibc/conf.h>
 #include <vlibc/serial.h>
-#include <velsha/ha.h>
 
 namespace {
 
@@ -17,7 +17,9 @@ int UnitSerial(int custom, char *buffer, int size) {
 
 } // namespace
 
-extern "C" int VLIBSerialNumberGet(char *buffer, int size) { return UnitSerial(0, buffer, size); }
+extern "C" int VLIBSerialNumberGet(char *buffer, int size) {
+    return UnitSerial(0, buffer, size);
+}
 
 extern "C" int VLIBCustomSerialNumberGet(char *buffer, int size) {
     return UnitSerial(1, buffer, size);

@@ -4,14 +4,8 @@
 #include <updt/boot_patch.h>
 #include <updt/compat.h>
 #include <updt/extract.h>
-#include <updt/hook.h>
 
 #include "updt_log.h"
-
-int UPDTHookRunType(int /*type*/) {
-    UPDT_LOG_ERR("UPDTHookRunType is not available yet");
-    return -1;
-}
 
 int UPDTCheckUpgradeCompat(void) {
     UPDT_LOG_ERR("UPDTCheckUpgradeCompat is not available yet");

@@ -55,11 +55,19 @@ bool KeyFrom(bool legacy, Key &key) {
 
 } // namespace
 
-bool SodiumReady() { return sodium_init() >= 0; }
+bool SodiumReady() {
+    return sodium_init() >= 0;
+}
 
-bool CurrentKeyGet(Key &key) { return SodiumReady() && KeyFrom(false, key); }
-bool LegacyKeyGet(Key &key) { return SodiumReady() && KeyFrom(true, key); }
-bool NonceGet(Nonce &nonce) { return SodiumReady() && SerialDigestGet(nonce.data(), nonce.size()); }
+bool CurrentKeyGet(Key &key) {
+    return SodiumReady() && KeyFrom(false, key);
+}
+bool LegacyKeyGet(Key &key) {
+    return SodiumReady() && KeyFrom(true, key);
+}
+bool NonceGet(Nonce &nonce) {
+    return SodiumReady() && SerialDigestGet(nonce.data(), nonce.size());
+}
 
 } // namespace vault
 

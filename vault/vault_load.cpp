@@ -81,9 +81,13 @@ bool Load(bool legacy, unsigned char *buf, size_t size) {
 
 } // namespace
 
-extern "C" bool VaultLoad(unsigned char *buf, size_t size) { return Load(false, buf, size); }
+extern "C" bool VaultLoad(unsigned char *buf, size_t size) {
+    return Load(false, buf, size);
+}
 
-extern "C" bool VaultLoadLegacy(unsigned char *buf, size_t size) { return Load(true, buf, size); }
+extern "C" bool VaultLoadLegacy(unsigned char *buf, size_t size) {
+    return Load(true, buf, size);
+}
 
 extern "C" bool VaultIsCurrent(void) {
     vault::Key key;

@@ -93,15 +93,15 @@ TEST(MacAddressesHash, RefusesBadCountsAndLines) {
         const char *count, *macs;
     };
     const Case cases[] = {
-        {"0\n", "001132a1b2c3\n"},                 // no interfaces
-        {"65536\n", "001132a1b2c3\n"},             // more than the kernel can have
-        {"x\n", "001132a1b2c3\n"},                 // not a number
-        {"2\n", "001132a1b2c3\n"},                 // a line short
-        {"1\n", "001132a1b2c\n"},                  // 11 digits
-        {"1\n", "001132a1b2c3d\n"},                // 13 digits
-        {"1\n", "001132a1b2c3"},                   // no line end
-        {"1\n", "0x1132a1b2c3\n"},                 // not hexadecimal
-        {"1\n", " 01132a1b2c3\n"},                 // a blank where a digit must be
+        {"0\n", "001132a1b2c3\n"},     // no interfaces
+        {"65536\n", "001132a1b2c3\n"}, // more than the kernel can have
+        {"x\n", "001132a1b2c3\n"},     // not a number
+        {"2\n", "001132a1b2c3\n"},     // a line short
+        {"1\n", "001132a1b2c\n"},      // 11 digits
+        {"1\n", "001132a1b2c3d\n"},    // 13 digits
+        {"1\n", "001132a1b2c3"},       // no line end
+        {"1\n", "0x1132a1b2c3\n"},     // not hexadecimal
+        {"1\n", " 01132a1b2c3\n"},     // a blank where a digit must be
     };
     for (const Case &c : cases) {
         Device("S\n", c.count, c.macs);

@@ -54,8 +54,8 @@ TEST(VLIBKxInfoGetSerialNumber, KernelSerials) {
     for (const Case &c : cases) {
         vt::FabricateProcSysKernel();
         vt::WriteKernelFile("vels_serial", c.content);
-        Read r = Call([&](char *b, int s) { return VLIBKxInfoGetSerialNumber(b, s, c.source); },
-                      c.size);
+        Read r =
+            Call([&](char *b, int s) { return VLIBKxInfoGetSerialNumber(b, s, c.source); }, c.size);
         EXPECT_EQ(r.result, c.result) << c.content << " " << c.size;
         if (c.result == 0 || c.error != 0) {
             EXPECT_EQ(r.serial, c.serial) << c.content << " " << c.size;

@@ -66,9 +66,8 @@ class VaultTest : public ::testing::Test {
         ASSERT_TRUE(vault::LegacyKeyGet(key));
         ASSERT_TRUE(vault::NonceGet(nonce));
         unsigned char sealed[VAULT_FILE_SIZE];
-        ASSERT_EQ(crypto_secretbox_easy(sealed, plain.data(), plain.size(), nonce.data(),
-                                        key.data()),
-                  0);
+        ASSERT_EQ(
+            crypto_secretbox_easy(sealed, plain.data(), plain.size(), nonce.data(), key.data()), 0);
         vt::WriteFile(kVault, std::string(reinterpret_cast<char *>(sealed), sizeof sealed), 0400);
     }
     std::unique_ptr<vt::LoopImage> boot_;
@@ -141,8 +140,8 @@ TEST_F(VaultTest, SealedOnAnotherDeviceDoesNotOpen) {
     struct Other {
         const char *serial, *mac;
     };
-    for (const Other &o : {Other{"1930PDN123457", "001132a1b2c3"},
-                           Other{"1930PDN123456", "001132a1b2c4"}}) {
+    for (const Other &o :
+         {Other{"1930PDN123457", "001132a1b2c3"}, Other{"1930PDN123456", "001132a1b2c4"}}) {
         Identity(o.serial, o.mac);
         Bytes got(VAULT_PLAIN_SIZE);
         EXPECT_FALSE(VaultIsCurrent()) << o.serial << " " << o.mac;
