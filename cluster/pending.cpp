@@ -39,3 +39,13 @@ int VQXUpgradePrepareRollback(void) {
     HA_LOG_ERR("VQXUpgradePrepareRollback is not available yet");
     return -1;
 }
+
+int VQXUpgradePreHardCheck(void) {
+    HA_LOG_ERR("VQXUpgradePreHardCheck is not available yet");
+    return 0;
+}
+
+int VQXUpgradePreSoftCheck(void) {
+    HA_LOG_ERR("VQXUpgradePreSoftCheck is not available yet");
+    return 0;
+}

@@ -151,8 +151,14 @@ std::string SedInsertBefore(const std::string &pattern, const std::string &branc
     return out.str();
 }
 
-std::string SedCheckPatch() { return SedInsertBefore("P_CHKREQ)", kCheckPatch); }
-std::string SedStartPassive() { return SedInsertBefore("START   )", kStartPassive); }
-std::string SedUpdtPre() { return SedInsertBefore("STRUCT)", kUpdtPre); }
+std::string SedCheckPatch() {
+    return SedInsertBefore("P_CHKREQ)", kCheckPatch);
+}
+std::string SedStartPassive() {
+    return SedInsertBefore("START   )", kStartPassive);
+}
+std::string SedUpdtPre() {
+    return SedInsertBefore("STRUCT)", kUpdtPre);
+}
 
 } // namespace updt::hook

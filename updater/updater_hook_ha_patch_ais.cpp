@@ -67,7 +67,9 @@ int ToPeer(const HaLayout &layout, const std::string &drbdIp) {
     return 0;
 }
 
-bool ActivePair() { return HAIsRunning() == 1 && HAIsRoleActive() == 1; }
+bool ActivePair() {
+    return HAIsRunning() == 1 && HAIsRoleActive() == 1;
+}
 
 } // namespace
 
@@ -92,8 +94,8 @@ int PatchAisOnPeer(const HaLayout &layout, bool legacy) {
         UPDT_LOG_ERR("Failed to get remote drbd ip");
         return -1;
     }
-    if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD, "-f", layout.ais, UPDT_PATH_HA_AIS_WORK,
-                   nullptr) != 0) {
+    if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD, "-f", layout.ais, UPDT_PATH_HA_AIS_WORK, nullptr) !=
+        0) {
         UPDT_LOG_ERR("Failed to recover file: %s", UPDT_PATH_HA_AIS_WORK);
         return -1;
     }

@@ -67,3 +67,22 @@
 #define UPDT_TOOL_CRM_NODE_OLD "/usr/bin/crm_node"
 #define UPDT_TOOL_WEBAPI "/usr/vels/bin/velswebapi"
 #define UPDT_FMT_PKG_PKI_LIB "/var/packages/%s/target/lib/%s"
+
+// The pre-check: message tables, the verdict for the upgrade machinery, what it looks at.
+#define UPDT_FMT_MESSAGE_TABLE "%s/texts/%s/strings"
+#define UPDT_PATH_CUSTOMIZED_REASON "/tmp/customized_reason"
+// Below a volume's path.
+#define UPDT_PATH_ISCSI_TRG_LUN_CONF "/@iSCSITrg/iscsi_lun.conf"
+#define UPDT_PATH_ISCSI_LUN_CONF "/@iSCSI/LUN/iscsi_lun.conf"
+#define UPDT_TOOL_PKG "/usr/vels/bin/velspkg"
+#define UPDT_PATH_SKIP_DR_CHECK "/tmp/.skip_dr_upgrade_check"
+#define UPDT_TOOL_DVXOCTL "/var/packages/Docker/target/tool/dvxoctl"
+#define UPDT_PATH_VIDMERE_INFO "/var/packages/Vidmere/INFO"
+#define UPDT_PATH_TABULON_INFO "/var/packages/Tabulon/INFO"
+#define UPDT_PATH_NIMBREL_INFO "/var/packages/Nimbrel/INFO"
+#define UPDT_FMT_PKG_ENABLED "/var/packages/%s/enabled"
+#define UPDT_PATH_VOLUME_PREFIX "/volume"
+#define UPDT_NAME_DISK_COMPAT_TAR "DiskCompatibilityDB.tar"
+#define UPDT_GLOB_DISK_COMPAT_VERSION "disk-compatibility/*.version"
+#define UPDT_PATH_DISK_COMPAT_DIR "/var/lib/disk-compatibility/"
+#define UPDT_TOOL_TAR "/bin/tar"

@@ -44,7 +44,9 @@ fi
 exit 0
 )sh";
 
-void Tool(const std::string &path) { vt::WriteFile(path, kTool, 0755); }
+void Tool(const std::string &path) {
+    vt::WriteFile(path, kTool, 0755);
+}
 
 std::vector<std::string> Calls(const std::string &name) {
     std::vector<std::string> out;
@@ -77,10 +79,8 @@ TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
         vt::WriteFile(vt::kSandboxSyslog, "");
         // No HA pair, no VM cluster: the only hook with work fails softly (no boot partition).
         EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 0) << c.build;
-        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 23722"), c.vault)
-            << c.build;
-        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 25000"), c.kpti)
-            << c.build;
+        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 23722"), c.vault) << c.build;
+        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 25000"), c.kpti) << c.build;
         EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"),
                   std::string(c.build).empty());
     }
@@ -122,8 +122,8 @@ TEST_F(VaultHook, LegacyVaultIsResealedAndTheSecondRunChangesNothing) {
     SealLegacy(plain);
     EXPECT_EQ(UpdateVelsPKIVaultKey(), 0);
     for (const char *pkg : {"Docker", "Hypertane", "Postvane-Server", "SwiftlenServer"})
-        EXPECT_FALSE(vt::FileExists(std::string("/var/packages/") + pkg +
-                                    "/target/lib/libvelspki.so.6"));
+        EXPECT_FALSE(
+            vt::FileExists(std::string("/var/packages/") + pkg + "/target/lib/libvelspki.so.6"));
     EXPECT_FALSE(vt::FileExists("/tmp/bootmnt/Sone.9")); // closed again
     ASSERT_TRUE(VaultOpen());
     const std::string resealed = vt::ReadFile("/tmp/bootmnt/Sone.9");
@@ -159,15 +159,17 @@ class HaPeer : public ::testing::Test {
   protected:
     void SetUp() override {
         VELS_REQUIRE_SANDBOX();
-        for (const char *t : {"/var/packages/Pairmont/target/sbin/velsha", "/usr/vels/velsha/sbin/velsha",
-                              "/usr/bin/rsync", "/bin/crm_node", "/usr/local/bin/velsha",
-                              "/usr/local/bin/crm_node", "/usr/bin/crm_node"})
+        for (const char *t :
+             {"/var/packages/Pairmont/target/sbin/velsha", "/usr/vels/velsha/sbin/velsha",
+              "/usr/bin/rsync", "/bin/crm_node", "/usr/local/bin/velsha", "/usr/local/bin/crm_node",
+              "/usr/bin/crm_node"})
             Tool(t);
         vt::MkdirP("/tmp/ha");
         vt::WriteFile("/tmp/out-velsha--status", "healthy\n");
         vt::WriteFile("/tmp/out-velsha--remote-name", "peer-node\n");
         vt::WriteFile("/tmp/out-velsha--remote-drbdip", "169.254.1.2\n");
-        const std::string ais = vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh");
+        const std::string ais =
+            vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh");
         vt::WriteFile("/var/packages/Pairmont/target/sbin/handle_ais.sh", ais, 0755);
         vt::WriteFile("/usr/vels/velsha/sbin/handle_ais.sh", ais, 0755);
     }
@@ -193,8 +195,7 @@ TEST_F(HaPeer, PatchesTheHandlerAndSendsItToThePeer) {
 
 TEST_F(HaPeer, LegacyLayoutSendsTheUpdatePreMessage) {
     EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaOld, true), 0);
-    EXPECT_EQ(Calls("crm_node"),
-              (std::vector<std::string>{"--node=peer-node --mesg=UPDT_PRE"}));
+    EXPECT_EQ(Calls("crm_node"), (std::vector<std::string>{"--node=peer-node --mesg=UPDT_PRE"}));
     EXPECT_EQ(Calls("rsync").size(), 1u);
     const std::string work = vt::ReadFile("/tmp/ha/handle_ais.sh");
     EXPECT_LT(work.find("[UPDT_PRE]"), work.find("old struct"));
@@ -220,7 +221,8 @@ TEST_F(HaPeer, FailuresNameTheirStep) {
         {"/tmp/out-velsha--status", "", "Failed to get HA status"},
         {"/tmp/out-velsha--remote-name", "", "Failed to get remote host name"},
         {"/tmp/out-velsha--remote-drbdip", "\n", "Failed to get remote drbd ip"},
-        {"/tmp/status-rsync--port=874", "12", "Failed to sync the updated handle ais file to remote"},
+        {"/tmp/status-rsync--port=874", "12",
+         "Failed to sync the updated handle ais file to remote"},
     };
     for (const Case &c : cases) {
         SetUp();

@@ -17,12 +17,24 @@ namespace vt = vels::test;
 
 namespace {
 
-int Returns0() { return 0; }
-int Returns1() { return 1; }
-int Returns56() { return 56; }
-int ReturnsMinus1() { return -1; }
-int Aborts() { abort(); }
-int Exits3() { exit(3); }
+int Returns0() {
+    return 0;
+}
+int Returns1() {
+    return 1;
+}
+int Returns56() {
+    return 56;
+}
+int ReturnsMinus1() {
+    return -1;
+}
+int Aborts() {
+    abort();
+}
+int Exits3() {
+    exit(3);
+}
 
 } // namespace
 
@@ -32,8 +44,8 @@ TEST(UPDTHookForkRun, ResultIsTheChildsExitStatus) {
         int result;
     };
     const Case cases[] = {
-        {Returns0, 0}, {Returns1, 1}, {Returns56, 56}, {ReturnsMinus1, 255}, {Exits3, 3},
-        {Aborts, -1}, // killed: never a success
+        {Returns0, 0},        {Returns1, 1}, {Returns56, 56},
+        {ReturnsMinus1, 255}, {Exits3, 3},   {Aborts, -1}, // killed: never a success
         {nullptr, -1},
     };
     for (const Case &c : cases)
