@@ -39,7 +39,9 @@ Stop Block(const std::string &reason) {
     return Stop{true, kVerdict};
 }
 
-Stop Fail() { return Stop{true, kVerdict}; }
+Stop Fail() {
+    return Stop{true, kVerdict};
+}
 
 Stop VmClusterHard(const Messages &m) {
     if (VQXIsRunning() <= 0)
@@ -230,9 +232,9 @@ const char *RequiredVersion(int versionCode) {
 }
 
 Stop BlockingChecks(const Messages &m) {
-    for (Stop (*check)(const Messages &) : {VmClusterHard, SystemVersion, IscsiLunSpace,
-                                            LdapUnderHa, ConflictUnderHa, DisasterRecovery,
-                                            ContainerOs, VideoPackage}) {
+    for (Stop (*check)(const Messages &) :
+         {VmClusterHard, SystemVersion, IscsiLunSpace, LdapUnderHa, ConflictUnderHa,
+          DisasterRecovery, ContainerOs, VideoPackage}) {
         Stop s = check(m);
         if (s.stop)
             return s;

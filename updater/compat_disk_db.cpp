@@ -67,7 +67,8 @@ void InstallNewer(const std::string &updateDir) {
         }
         name.resize(dot);
         const std::string shippedDb = dir + "/" + name + ".db";
-        const std::string installedVersion = std::string(UPDT_PATH_DISK_COMPAT_DIR) + name + ".version";
+        const std::string installedVersion =
+            std::string(UPDT_PATH_DISK_COMPAT_DIR) + name + ".version";
         const std::string installedDb = std::string(UPDT_PATH_DISK_COMPAT_DIR) + name + ".db";
         if (!Newer(installedVersion, match))
             continue;

@@ -41,8 +41,8 @@ template <size_t N> void InUse(const PackageRow (&rows)[N], VLIBSZLIST **list) {
         snprintf(enabled, sizeof enabled, UPDT_FMT_PKG_ENABLED, row.id);
         if (!RegularFile(enabled))
             continue;
-        const std::string item =
-            Cut(std::string("<li style=\"list-style-position: inside;\">") + row.name + "</li>", 1024);
+        const std::string item = Cut(
+            std::string("<li style=\"list-style-position: inside;\">") + row.name + "</li>", 1024);
         if (VLIBCSzListPush(list, item.c_str()) < 0)
             UPDT_LOG_ERR("Failed to append %s to list", row.name);
     }
@@ -74,7 +74,8 @@ int PackageLists(const Messages &m, std::string &slot) {
         return 0;
     const std::string headA = m.Text("incompatible_desc", 512);
     const std::string headB = m.Text("never_support_desc", 512);
-    const std::string listA = Joined(incompatible.get(), "Failed to dump incompatible list to string");
+    const std::string listA =
+        Joined(incompatible.get(), "Failed to dump incompatible list to string");
     const std::string listB = Joined(never.get(), "Failed to dump never_support list to string");
     if (haveA && haveB)
         slot = headA + listA + "<br>" + headB + listB + "<br>";

@@ -89,15 +89,18 @@ class PreCheck : public ::testing::Test {
     }
 };
 
-void Package(const std::string &id) { vt::WriteFile("/var/packages/" + id + "/enabled", ""); }
+void Package(const std::string &id) {
+    vt::WriteFile("/var/packages/" + id + "/enabled", "");
+}
 
 } // namespace
 
 TEST_F(PreCheck, NothingToTellStillLeavesTheNote) {
     vt::WriteFile(kReason, "stale=\"1\"\n");
     EXPECT_EQ(UPDTCheckUpgradeCompat(), 0);
-    EXPECT_EQ(Reason(), (std::map<std::string, std::string>{
-                            {"leading_note", "Read this"}, {"can_continue", "yes"}, {"reason", ""}}));
+    EXPECT_EQ(Reason(),
+              (std::map<std::string, std::string>{
+                  {"leading_note", "Read this"}, {"can_continue", "yes"}, {"reason", ""}}));
 }
 
 TEST_F(PreCheck, OldSystemMustPassAnIntermediateVersion) {
@@ -185,7 +188,8 @@ TEST_F(PreCheck, TabulonMajorVersionsOneAndTwoWarn) {
     struct Case {
         const char *version, *reason;
     };
-    const Case cases[] = {{"2.0.1", "Deskora 3<br>"}, {"1.9", "Deskora 3<br>"}, {"3.0", ""}, {"0.5", ""}};
+    const Case cases[] = {
+        {"2.0.1", "Deskora 3<br>"}, {"1.9", "Deskora 3<br>"}, {"3.0", ""}, {"0.5", ""}};
     for (const Case &c : cases) {
         vt::WriteFile("/var/packages/Tabulon/INFO", std::string("version=\"") + c.version + "\"\n");
         EXPECT_EQ(UPDTCheckUpgradeCompat(), c.reason[0] ? 62 : 0) << c.version;
@@ -240,7 +244,8 @@ class DiskDb : public PreCheck {
                   0);
         vt::RunProgram({"rm", "-rf", std::string(kUpdate) + "/src"});
         if (installed != 0) {
-            vt::WriteFile("/var/lib/disk-compatibility/a.version", std::to_string(installed) + "\n");
+            vt::WriteFile("/var/lib/disk-compatibility/a.version",
+                          std::to_string(installed) + "\n");
             vt::WriteFile("/var/lib/disk-compatibility/a.db", "old db");
         } else {
             vt::MkdirP("/var/lib/disk-compatibility");
