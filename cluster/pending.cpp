@@ -1,22 +1,16 @@
 // Functions of this library that are not built yet: each logs that it is missing and
 // returns its failure value.
-#include <velsha/ha.h>
 #include <velsha/vqx.h>
 
 #include "velsha_log.h"
 
-int HAIsRunning(void) {
-    HA_LOG_ERR("HAIsRunning is not available yet");
-    return 0;
-}
-
 int VQXIsRunning(void) {
-    HA_LOG_ERR("VQXIsRunning is not available yet");
+    VQX_LOG_ERR("VQXIsRunning is not available yet");
     return -1;
 }
 
 int VQXUpgradePrepare(void) {
-    HA_LOG_ERR("VQXUpgradePrepare is not available yet");
+    VQX_LOG_ERR("VQXUpgradePrepare is not available yet");
     return -1;
 }
 
