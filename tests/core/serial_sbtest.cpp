@@ -123,3 +123,17 @@ TEST(VLIBDvxoGetSerialNumber, ReadsTheContainerSerial) {
     EXPECT_TRUE(vt::SyslogContains("Invaild Argument (((void *)0) != szSerial)=[0]"));
     EXPECT_TRUE(vt::SyslogContains("Invaild Argument (0 < cbSize)=[0]"));
 }
+
+TEST(VLIBSerialNumberGet, UnitOfARunningPairTakesThePairsSerial) {
+    VELS_REQUIRE_SANDBOX();
+    vt::FabricateProcSysKernel();
+    vt::WriteKernelFile("vels_serial", "FACTORY1\n");
+    vt::WriteFile("/tmp/.ha.running", "");
+    vt::WriteSettings("/usr/vels/etc/packages/Pairmont/ha.conf",
+                      {{"ha_sn", "PAIR0001"}, {"ha_sn_custom", "PAIRC001"}});
+    EXPECT_EQ(Call(VLIBSerialNumberGet, 36).serial, "PAIR0001");
+    EXPECT_EQ(Call(VLIBCustomSerialNumberGet, 36).serial, "PAIRC001");
+    // Even on a dual-head unit: the pair's serial comes first.
+    vt::WriteFile("/etc.defaults/velsinfo.conf", "support_dual_head=\"yes\"\n");
+    EXPECT_EQ(Call(VLIBSerialNumberGet, 36).serial, "PAIR0001");
+}

@@ -294,3 +294,13 @@ TEST(LanguageIsValid, LettersOnlyUpToSeven) {
     for (const char *bad : {"", "abcdefgh", "../x", "en/", "e n", "en1", ".."})
         EXPECT_FALSE(updt::compat::LanguageIsValid(bad)) << bad;
 }
+
+TEST_F(PreCheck, PassiveNodeOfAPairHasNothingToSay) {
+    vt::WriteFile("/tmp/.ha.running", "");
+    vt::WriteFile(kReason, "stale=\"1\"\n");
+    EXPECT_EQ(UPDTCheckUpgradeCompat(), 0);
+    EXPECT_EQ(vt::ReadFile(kReason), "stale=\"1\"\n"); // not even the old verdict is touched
+    vt::WriteFile("/tmp/ha_role_active", "");
+    System(6, 2, 7000);
+    EXPECT_EQ(UPDTCheckUpgradeCompat(), 62);
+}
