@@ -304,3 +304,23 @@ TEST_F(PreCheck, PassiveNodeOfAPairHasNothingToSay) {
     System(6, 2, 7000);
     EXPECT_EQ(UPDTCheckUpgradeCompat(), 62);
 }
+
+// The updater program itself: -p runs the pre-check from the update's own copy of the program,
+// with -l choosing the table; -k runs the hooks. A network install (no "/initrd") does neither.
+TEST_F(PreCheck, UpdaterRunsThePreCheckAndTheHooks) {
+    const std::string program = std::string(kUpdate) + "/updater";
+    ASSERT_EQ(vt::RunProgram({"cp", VELS_UPDATER_BIN, program}).status, 0);
+    vt::WriteFile("/initrd", "");
+    Table({{"must_read_description_short", "Lisez ceci"}, {"never_support_desc", "Jamais:"}},
+          "fre");
+    EXPECT_EQ(vt::RunProgram({program, "-p"}).status, 0);
+    EXPECT_EQ(Reason()["leading_note"], "Read this");
+    Package("Tallowfen");
+    EXPECT_EQ(vt::RunProgram({program, "-p", "-l", "fre"}).status, 62);
+    EXPECT_EQ(Reason()["leading_note"], "Lisez ceci");
+    EXPECT_EQ(Reason()["reason"],
+              "Jamais:<li style=\"list-style-position: inside;\">Tallowfen</li><br>");
+    EXPECT_EQ(vt::RunProgram({program, "-k", "pre"}).status, 0);
+    EXPECT_EQ(vt::RunProgram({program, "-k", "post"}).status, 0);
+    EXPECT_EQ(vt::RunProgram({program, "-k", "other"}).status, 255);
+}
