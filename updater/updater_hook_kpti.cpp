@@ -98,7 +98,10 @@ extern "C" int UPDTHASetRemoteKPTI(bool enable) {
             UPDT_LOG_ERR("Failed to get remote hostname");
             return 0;
         }
-        name[strlen(name) - 1] = '\0';
+        // The line end goes; a name printed without one stays whole.
+        const size_t len = strlen(name);
+        if (name[len - 1] == '\n')
+            name[len - 1] = '\0';
     }
     char request[512];
     if (UPDTFormat512(request,

@@ -259,6 +259,14 @@ TEST_F(Kpti, PeerConfirmsWithABooleanTrue) {
     EXPECT_EQ(calls[0], want);
 }
 
+TEST_F(Kpti, PeerNameWithoutALineEndStaysWhole) {
+    vt::WriteFile("/tmp/out-velsha--remote-name", "peer-node");
+    vt::WriteFile("/tmp/peer-answer", "{\"success\": true}");
+    EXPECT_EQ(UPDTHASetRemoteKPTI(false), 1);
+    ASSERT_EQ(Calls("crm_node").size(), 1u);
+    EXPECT_EQ(Calls("crm_node")[0].rfind("--node peer-node --mesg ", 0), 0u);
+}
+
 TEST_F(Kpti, AnythingButTrueIsAFailure) {
     for (const char *answer : {"{\"success\": 1}", "{\"success\": false}", "[true]", "garbage"}) {
         vt::WriteFile("/tmp/peer-answer", answer);
