@@ -76,14 +76,14 @@ extern "C" int HAConfGetIfAddr(const char *ifName, char *address, int addressSiz
         return -1;
     }
     memset(netmask, 0, size_t(netmaskSize));
-    if (HAConfGet(AttrType(parsed.kind, HA_IF_ATTR_NETMASK), parsed.index, netmask,
-                  netmaskSize) != 0) {
+    if (HAConfGet(AttrType(parsed.kind, HA_IF_ATTR_NETMASK), parsed.index, netmask, netmaskSize) !=
+        0) {
         HA_LOG_ERROR("Failed to get netmask from conf. [%s] %d.", ifName, parsed.index);
         return -1;
     }
     char value[HA_CONF_VALUE_SIZE];
-    if (HAConfGet(AttrType(parsed.kind, HA_IF_ATTR_ENABLED), parsed.index, value,
-                  sizeof(value)) != 0) {
+    if (HAConfGet(AttrType(parsed.kind, HA_IF_ATTR_ENABLED), parsed.index, value, sizeof(value)) !=
+        0) {
         HA_LOG_ERROR("Failed to get if enabled from conf. [%s] %d.", ifName, parsed.index);
         return -1;
     }

@@ -62,7 +62,8 @@ const velsha::ConfKey kKeys[HA_CONF_REAL_TYPE_MAX + 1] = {
 #undef HA_FIELD
 
 // Direction types 41 to 48: the real type when this node is "host0", and when it is not.
-constexpr int kDirection[8][2] = {{2, 3}, {3, 2}, {7, 8}, {8, 7}, {9, 10}, {10, 9}, {39, 40}, {40, 39}};
+constexpr int kDirection[8][2] = {{2, 3},  {3, 2},  {7, 8},   {8, 7},
+                                  {9, 10}, {10, 9}, {39, 40}, {40, 39}};
 
 } // namespace
 

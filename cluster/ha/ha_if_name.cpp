@@ -18,7 +18,7 @@ struct Prefix {
 };
 // Tested in this order: "ovs_eth" must not be taken for "eth".
 constexpr Prefix kPrefixes[] = {
-    {"eth", HA_IF_ETH},          {"ntb_eth", HA_IF_ETH},           {"bond", HA_IF_BOND},
+    {"eth", HA_IF_ETH},         {"ntb_eth", HA_IF_ETH},       {"bond", HA_IF_BOND},
     {"ovs_eth", HA_IF_OVS_ETH}, {"ovs_bond", HA_IF_OVS_BOND},
 };
 

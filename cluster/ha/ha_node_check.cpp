@@ -19,9 +19,8 @@ struct Word {
     int bit;
 };
 constexpr Word kWords[] = {
-    {"UNCLEAN", HA_NODE_ST_UNCLEAN}, {"ONLINE", HA_NODE_ST_ONLINE},
-    {"OFFLINE", HA_NODE_ST_OFFLINE}, {"STANDBY", HA_NODE_ST_STANDBY},
-    {"ONFAIL", HA_NODE_ST_ONFAIL},   {"PENDING", HA_NODE_ST_PENDING},
+    {"UNCLEAN", HA_NODE_ST_UNCLEAN}, {"ONLINE", HA_NODE_ST_ONLINE}, {"OFFLINE", HA_NODE_ST_OFFLINE},
+    {"STANDBY", HA_NODE_ST_STANDBY}, {"ONFAIL", HA_NODE_ST_ONFAIL}, {"PENDING", HA_NODE_ST_PENDING},
 };
 
 int StatusBits(std::string_view text) {

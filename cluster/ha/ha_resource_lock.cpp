@@ -14,22 +14,14 @@
 namespace {
 
 constexpr const char *kLockFiles[HA_LOCK_TYPE_COUNT] = {
-    HA_PATH_LOCK_DIR ".ha.space.lock",
-    HA_PATH_LOCK_DIR ".ha.hdinfoset.lock",
-    HA_PATH_LOCK_DIR ".ha.mdinfoset.lock",
-    HA_PATH_LOCK_DIR ".ha.ifinfoset.lock",
-    HA_PATH_LOCK_DIR ".ha.nodeinfoset.lock",
-    HA_PATH_LOCK_DIR ".ha.upgrade.lock",
-    HA_PATH_LOCK_DIR ".ha.velslog.send.lock",
-    HA_PATH_LOCK_DIR ".ha.space.check.task.lock",
-    HA_PATH_LOCK_DIR ".ha.load_overview.lock",
-    HA_PATH_LOCK_DIR ".ha.load_space.lock",
-    HA_PATH_LOCK_DIR ".ha.crm_operation.lock",
-    HA_PATH_LOCK_DIR ".ha.disk_info.lock",
-    HA_PATH_LOCK_DIR ".ha.hb_operation.lock",
-    HA_PATH_LOCK_DIR ".ha.user_action_impact_conf.lock",
-    HA_PATH_LOCK_DIR ".ha.hotspare_conf.lock",
-    HA_PATH_LOCK_DIR ".ha.switchover.check.lock",
+    HA_PATH_LOCK_DIR ".ha.space.lock",         HA_PATH_LOCK_DIR ".ha.hdinfoset.lock",
+    HA_PATH_LOCK_DIR ".ha.mdinfoset.lock",     HA_PATH_LOCK_DIR ".ha.ifinfoset.lock",
+    HA_PATH_LOCK_DIR ".ha.nodeinfoset.lock",   HA_PATH_LOCK_DIR ".ha.upgrade.lock",
+    HA_PATH_LOCK_DIR ".ha.velslog.send.lock",  HA_PATH_LOCK_DIR ".ha.space.check.task.lock",
+    HA_PATH_LOCK_DIR ".ha.load_overview.lock", HA_PATH_LOCK_DIR ".ha.load_space.lock",
+    HA_PATH_LOCK_DIR ".ha.crm_operation.lock", HA_PATH_LOCK_DIR ".ha.disk_info.lock",
+    HA_PATH_LOCK_DIR ".ha.hb_operation.lock",  HA_PATH_LOCK_DIR ".ha.user_action_impact_conf.lock",
+    HA_PATH_LOCK_DIR ".ha.hotspare_conf.lock", HA_PATH_LOCK_DIR ".ha.switchover.check.lock",
 };
 
 // The lock file opened for reading and writing, created when missing but never truncated, never

@@ -33,8 +33,8 @@ const std::string kRuntime = "/etc/velsinfo.conf";
 
 struct RunningCase {
     const char *name;
-    bool running;      // "/tmp/.ha.running" as root's file
-    bool notRunning;   // "/tmp/.ha.not.running" as root's file
+    bool running;        // "/tmp/.ha.running" as root's file
+    bool notRunning;     // "/tmp/.ha.not.running" as root's file
     const char *support; // "support_ha" (null: absent)
     const char *runha;   // "runha" (null: absent)
     int expected;
