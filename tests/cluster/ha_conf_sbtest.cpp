@@ -31,20 +31,47 @@ struct KeyCase {
 
 // Every real type once.
 const KeyCase kRealTypes[] = {
-    {0, 0, "drbd_if"},         {1, 0, "drbd_if_origin"},     {2, 0, "drbd_ip0"},
-    {3, 0, "drbd_ip1"},        {4, 0, "drbd_netmask"},       {5, 0, "drbd_bond_mode_origin"},
-    {6, 0, "drbd_mtu_origin"}, {7, 0, "host0"},              {8, 0, "host1"},
-    {9, 0, "ip0"},             {10, 0, "ip1"},               {11, 0, "ping_serv_ip"},
-    {12, 0, "corosync_key"},   {13, 0, "ha_sn"},             {14, 0, "ha_sn_custom"},
-    {15, 0, "ha_model"},       {16, 0, "ha_unique"},         {17, 0, "ha_hostname"},
-    {18, 0, "ha_if_main"},     {19, 0, "ha_gateway"},        {20, 0, "begin_time"},
-    {21, 0, "is_hybrid"},      {22, 0, "model_group"},       {23, 0, "model0"},
-    {24, 0, "model1"},         {25, 0, "maxdisks0"},         {26, 0, "maxdisks1"},
-    {27, 0, "sn0"},            {28, 0, "sn1"},               {29, 0, "lan_num"},
-    {30, 0, "ha_if0"},         {31, 11, "ha_ip11"},          {32, 2, "ha_netmask2"},
-    {33, 3, "ha_if_enabled3"}, {34, 4, "ha_bond_if4"},       {35, 5, "ha_bond_ip5"},
-    {36, 6, "ha_bond_netmask6"}, {37, 7, "ha_bond_if_enabled7"}, {38, 8, "ha_mac_8"},
-    {39, 9, "mac0_9"},         {40, 10, "mac1_10"},
+    {0, 0, "drbd_if"},
+    {1, 0, "drbd_if_origin"},
+    {2, 0, "drbd_ip0"},
+    {3, 0, "drbd_ip1"},
+    {4, 0, "drbd_netmask"},
+    {5, 0, "drbd_bond_mode_origin"},
+    {6, 0, "drbd_mtu_origin"},
+    {7, 0, "host0"},
+    {8, 0, "host1"},
+    {9, 0, "ip0"},
+    {10, 0, "ip1"},
+    {11, 0, "ping_serv_ip"},
+    {12, 0, "corosync_key"},
+    {13, 0, "ha_sn"},
+    {14, 0, "ha_sn_custom"},
+    {15, 0, "ha_model"},
+    {16, 0, "ha_unique"},
+    {17, 0, "ha_hostname"},
+    {18, 0, "ha_if_main"},
+    {19, 0, "ha_gateway"},
+    {20, 0, "begin_time"},
+    {21, 0, "is_hybrid"},
+    {22, 0, "model_group"},
+    {23, 0, "model0"},
+    {24, 0, "model1"},
+    {25, 0, "maxdisks0"},
+    {26, 0, "maxdisks1"},
+    {27, 0, "sn0"},
+    {28, 0, "sn1"},
+    {29, 0, "lan_num"},
+    {30, 0, "ha_if0"},
+    {31, 11, "ha_ip11"},
+    {32, 2, "ha_netmask2"},
+    {33, 3, "ha_if_enabled3"},
+    {34, 4, "ha_bond_if4"},
+    {35, 5, "ha_bond_ip5"},
+    {36, 6, "ha_bond_netmask6"},
+    {37, 7, "ha_bond_if_enabled7"},
+    {38, 8, "ha_mac_8"},
+    {39, 9, "mac0_9"},
+    {40, 10, "mac1_10"},
 };
 
 std::string ValueOf(const char *key) {
@@ -90,27 +117,33 @@ TEST(HAConfGet, EveryTypeThroughTheCache) {
     for (const KeyCase &c : kRealTypes) {
         SCOPED_TRACE(c.key);
         // The cluster's key is never taken from the cache.
-        EXPECT_EQ(Get(c.type, c.index), c.type == HA_CONF_COROSYNC_KEY
-                                            ? ValueOf(c.key)
-                                            : std::string("cached-") + c.key);
+        EXPECT_EQ(Get(c.type, c.index),
+                  c.type == HA_CONF_COROSYNC_KEY ? ValueOf(c.key) : std::string("cached-") + c.key);
     }
 }
 
 TEST(HAConfGet, DirectionTypes) {
     VELS_REQUIRE_SANDBOX();
     MakeHostLock();
-    WriteConf({{"host0", "nodeA"},  {"host1", "nodeB"},   {"drbd_ip0", "10.0.0.1"},
-               {"drbd_ip1", "10.0.0.2"}, {"ip0", "192.168.1.1"}, {"ip1", "192.168.1.2"},
-               {"mac0_3", "00:11:22:33:44:00"}, {"mac1_3", "00:11:22:33:44:01"}});
+    WriteConf({{"host0", "nodeA"},
+               {"host1", "nodeB"},
+               {"drbd_ip0", "10.0.0.1"},
+               {"drbd_ip1", "10.0.0.2"},
+               {"ip0", "192.168.1.1"},
+               {"ip1", "192.168.1.2"},
+               {"mac0_3", "00:11:22:33:44:00"},
+               {"mac1_3", "00:11:22:33:44:01"}});
     const struct {
         const char *local;
         int direction;
         std::vector<std::string> values; // types 41 to 48
     } cases[] = {
-        {"nodeA", 0,
+        {"nodeA",
+         0,
          {"10.0.0.1", "10.0.0.2", "nodeA", "nodeB", "192.168.1.1", "192.168.1.2",
           "00:11:22:33:44:00", "00:11:22:33:44:01"}},
-        {"nodeB", 1,
+        {"nodeB",
+         1,
          {"10.0.0.2", "10.0.0.1", "nodeB", "nodeA", "192.168.1.2", "192.168.1.1",
           "00:11:22:33:44:01", "00:11:22:33:44:00"}},
     };
@@ -169,8 +202,8 @@ TEST(HAConfGet, CustomSerialAlwaysTerminated) {
 TEST(HAConfGet, BadFiles) {
     VELS_REQUIRE_SANDBOX();
     // A line without a pair is passed over; a value longer than the reader's buffer fails.
-    WriteFile(kConf, "garbage line\nhost0=\"nodeA\"\n=\"x\"\nmodel0=\"" +
-                         std::string(1100, 'm') + "\"\n");
+    WriteFile(kConf,
+              "garbage line\nhost0=\"nodeA\"\n=\"x\"\nmodel0=\"" + std::string(1100, 'm') + "\"\n");
     EXPECT_EQ(Get(7, 0), "nodeA");
     EXPECT_EQ(Get(23, 0), "<fail>");
     EXPECT_TRUE(SyslogContains(strerror(ENOBUFS)));

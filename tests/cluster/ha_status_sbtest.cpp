@@ -58,10 +58,11 @@ TEST(HANodeStatusGet, Words) {
         const char *text;
         int bits;
     } cases[] = {
-        {"ONLINE", 0x04},           {"ONLINE STANDBY", 0x14},  {"OFFLINE UNCLEAN", 0x0A},
-        {"ONFAIL", 0x20},           {"PENDING", 0x40},         {"xxONLINExx", 0x04},
-        {"online", 0x00},           {"", 0x00},                {"OFFLINE:ONLINE", 0x0C},
-        {"UNCLEAN ONLINE OFFLINE STANDBY ONFAIL PENDING", 0x7E},
+        {"ONLINE", 0x04},          {"ONLINE STANDBY", 0x14},
+        {"OFFLINE UNCLEAN", 0x0A}, {"ONFAIL", 0x20},
+        {"PENDING", 0x40},         {"xxONLINExx", 0x04},
+        {"online", 0x00},          {"", 0x00},
+        {"OFFLINE:ONLINE", 0x0C},  {"UNCLEAN ONLINE OFFLINE STANDBY ONFAIL PENDING", 0x7E},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -253,7 +254,7 @@ TEST(HAIsClusterIp, AddressFiles) {
         const char *address;
         int expected;
     } cases[] = {
-        {"10.0.0.1", 1}, {"10.0.0.2", 1}, {"192.168.1.20", 1},
+        {"10.0.0.1", 1}, {"10.0.0.2", 1},    {"192.168.1.20", 1},
         {"10.0.0", 0},   {"192.168.1.2", 0}, {"", 0},
     };
     EXPECT_EQ(HAIsClusterIp("10.0.0.1"), 0); // HA not running
@@ -270,12 +271,18 @@ TEST(HAGetEnabledIfs, PlainAndBond) {
     HAEnabledIf recs[HA_ENABLED_IF_COUNT];
     EXPECT_EQ(HAGetEnabledIfs(recs, 11), -1);
     EXPECT_EQ(HAGetEnabledIfs(nullptr, 12), -1);
-    WriteConf({{"ha_if_enabled0", "true"},     {"ha_if0", "eth0"},
-               {"ha_ip0", "10.0.0.1"},         {"ha_netmask0", "255.0.0.0"},
-               {"ha_bond_if_enabled0", "true"}, {"ha_bond_if0", "bond0"},
-               {"ha_bond_ip0", "10.1.0.1"},    {"ha_bond_netmask0", "255.255.0.0"},
-               {"ha_if_enabled1", "True"},     {"ha_if1", "eth1"},
-               {"ha_if_enabled2", "true"},     {"ha_if2", "eth2"}});
+    WriteConf({{"ha_if_enabled0", "true"},
+               {"ha_if0", "eth0"},
+               {"ha_ip0", "10.0.0.1"},
+               {"ha_netmask0", "255.0.0.0"},
+               {"ha_bond_if_enabled0", "true"},
+               {"ha_bond_if0", "bond0"},
+               {"ha_bond_ip0", "10.1.0.1"},
+               {"ha_bond_netmask0", "255.255.0.0"},
+               {"ha_if_enabled1", "True"},
+               {"ha_if1", "eth1"},
+               {"ha_if_enabled2", "true"},
+               {"ha_if2", "eth2"}});
     memset(recs, 'x', sizeof(recs));
     ASSERT_EQ(HAGetEnabledIfs(recs, 12), 3);
     EXPECT_STREQ(recs[0].name, "eth0");
@@ -400,8 +407,14 @@ TEST(HAConfCleanRemote, BlanksThePeerOnly) {
     MakeHostLock();
     // The HA package ends the line of its host-name file: the local node is still "host0".
     WriteFile(kHostnameTmp, "nodeA\n");
-    WriteConf({{"host0", "nodeA"}, {"host1", "nodeB"}, {"ip0", "10.0.0.1"}, {"ip1", "10.0.0.2"},
-               {"is_hybrid", "true"}, {"mac0_0", "aa"}, {"mac1_0", "bb"}, {"mac1_11", "cc"}});
+    WriteConf({{"host0", "nodeA"},
+               {"host1", "nodeB"},
+               {"ip0", "10.0.0.1"},
+               {"ip1", "10.0.0.2"},
+               {"is_hybrid", "true"},
+               {"mac0_0", "aa"},
+               {"mac1_0", "bb"},
+               {"mac1_11", "cc"}});
     ASSERT_EQ(HAConfCleanRemote(), 0);
     char buf[64];
     const struct {
@@ -409,9 +422,9 @@ TEST(HAConfCleanRemote, BlanksThePeerOnly) {
         int index;
         const char *value;
     } after[] = {
-        {HA_CONF_HOST0, 0, "nodeA"}, {HA_CONF_HOST1, 0, ""}, {HA_CONF_IP0, 0, "10.0.0.1"},
-        {HA_CONF_IP1, 0, ""},        {HA_CONF_IS_HYBRID, 0, "false"},
-        {HA_CONF_MAC0, 0, "aa"},     {HA_CONF_MAC1, 0, ""},  {HA_CONF_MAC1, 11, ""},
+        {HA_CONF_HOST0, 0, "nodeA"}, {HA_CONF_HOST1, 0, ""},          {HA_CONF_IP0, 0, "10.0.0.1"},
+        {HA_CONF_IP1, 0, ""},        {HA_CONF_IS_HYBRID, 0, "false"}, {HA_CONF_MAC0, 0, "aa"},
+        {HA_CONF_MAC1, 0, ""},       {HA_CONF_MAC1, 11, ""},
     };
     for (const auto &a : after) {
         ASSERT_EQ(HAConfGet(a.type, a.index, buf, sizeof(buf)), 0);
@@ -448,21 +461,32 @@ TEST(HAGetHostname, LocalAndRemote) {
 TEST(HAConfGetIfAttr, PlainAndBondKeys) {
     VELS_REQUIRE_SANDBOX();
     MarkRunning();
-    WriteConf({{"ha_bond_ip2", "10.2.0.2"}, {"ha_ip2", "10.0.0.2"}, {"ha_bond_if3", "bond3"},
-               {"ha_netmask1", "255.0.0.0"}, {"ha_if_enabled0", "True"},
-               {"ha_bond_netmask2", "255.255.0.0"}, {"ha_bond_if_enabled2", "true"},
-               {"ha_if_main", "eth0"}, {"drbd_if", "eth1"}});
+    WriteConf({{"ha_bond_ip2", "10.2.0.2"},
+               {"ha_ip2", "10.0.0.2"},
+               {"ha_bond_if3", "bond3"},
+               {"ha_netmask1", "255.0.0.0"},
+               {"ha_if_enabled0", "True"},
+               {"ha_bond_netmask2", "255.255.0.0"},
+               {"ha_bond_if_enabled2", "true"},
+               {"ha_if_main", "eth0"},
+               {"drbd_if", "eth1"}});
     const struct {
         int attribute;
         const char *ifName;
         const char *value; // null: fails
     } cases[] = {
-        {HA_IF_ATTR_IP, "bond2", "10.2.0.2"},   {HA_IF_ATTR_IP, "eth2", "10.0.0.2"},
-        {HA_IF_ATTR_IP, "ovs_bond2", "10.2.0.2"}, {HA_IF_ATTR_IP, "ovs_eth2", "10.0.0.2"},
-        {HA_IF_ATTR_NAME, "bond3", "bond3"},    {HA_IF_ATTR_NETMASK, "ntb_eth1", "255.0.0.0"},
-        {HA_IF_ATTR_ENABLED, "eth0", "True"},   {4, "eth2", nullptr},
-        {-1, "eth2", nullptr},                  {HA_IF_ATTR_IP, "wlan2", nullptr},
-        {HA_IF_ATTR_IP, "eth", nullptr},        {HA_IF_ATTR_IP, "eth5", nullptr},
+        {HA_IF_ATTR_IP, "bond2", "10.2.0.2"},
+        {HA_IF_ATTR_IP, "eth2", "10.0.0.2"},
+        {HA_IF_ATTR_IP, "ovs_bond2", "10.2.0.2"},
+        {HA_IF_ATTR_IP, "ovs_eth2", "10.0.0.2"},
+        {HA_IF_ATTR_NAME, "bond3", "bond3"},
+        {HA_IF_ATTR_NETMASK, "ntb_eth1", "255.0.0.0"},
+        {HA_IF_ATTR_ENABLED, "eth0", "True"},
+        {4, "eth2", nullptr},
+        {-1, "eth2", nullptr},
+        {HA_IF_ATTR_IP, "wlan2", nullptr},
+        {HA_IF_ATTR_IP, "eth", nullptr},
+        {HA_IF_ATTR_IP, "eth5", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.ifName) + "/" + std::to_string(c.attribute));
