@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/kernel.h"
 #include "support/loopdev.h"
+#include "support/run.h"
 #include "support/sandbox.h"
 #include "support/standins.h"
 #include "support/syslog.h"
@@ -293,4 +294,44 @@ TEST_F(Kpti, NoPeerName) {
     EXPECT_TRUE(vt::SyslogContains("Failed to get remote host name"));
     EXPECT_TRUE(vt::SyslogContains("Failed to get remote hostname"));
     EXPECT_TRUE(Calls("crm_node").empty());
+}
+
+// The VM cluster's prepare decides the pre-update hook's result, as it decides the road's ending.
+TEST(UPDTHookVQXPrepare, PrepareResultsBecomeTheUpdatersCodes) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *name;
+        bool incompatible, upgrading;
+        int prepareStatus; // -1: no prepare program
+        int result;
+    };
+    const Case cases[] = {
+        {"compatible", false, false, 0, 0}, {"already upgrading", true, true, 0, 0},
+        {"status 2", true, false, 2, 56},   {"status 3", true, false, 3, 58},
+        {"status 9", true, false, 9, 57},   {"no prepare program", true, false, -1, 57},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-rf", "/usr/vels/etc/vqx",
+                        "/tmp/vqx.compatibility.record.overwrite.qc",
+                        "/usr/vels/bin/velsvqxupgradeprepare", "/var/packages/Hypertane"});
+        vt::WriteSettings("/etc.defaults/VERSION",
+                          {{"buildnumber", "42000"}, {"smallfixnumber", "0"}});
+        vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+        if (c.incompatible)
+            vt::WriteSettings("/tmp/vqx.compatibility.record.overwrite.qc",
+                              {{"vernum_compatible", "50000"}, {"critnum_compatible", "0"}});
+        if (c.upgrading)
+            vt::WriteFile("/usr/vels/etc/vqx/incompatible.upgrading", "");
+        vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+        vt::WriteFile("/tmp/standin-velsvqxtool.status", "--cluster-size 3\n");
+        vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxguest");
+        if (c.prepareStatus >= 0) {
+            vt::InstallStandin("scripted", "/usr/vels/bin/velsvqxupgradeprepare");
+            vt::WriteFile("/tmp/standin-velsvqxupgradeprepare.status",
+                          "* " + std::to_string(c.prepareStatus) + "\n");
+        } else {
+            unlink("/var/packages/Hypertane/target/bin/velsvqxtool");
+        }
+        EXPECT_EQ(UPDTHookVQXPrepare(), c.result) << c.name;
+    }
 }
