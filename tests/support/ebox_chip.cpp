@@ -22,6 +22,22 @@ void EboxChip::SetPin(unsigned pin, unsigned value) {
     pins_[pin] = value;
 }
 
+void EboxChip::SetPinSequence(unsigned pin, const std::vector<unsigned> &values) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sequences_[pin] = values;
+}
+
+// A read of the pin: the next value of its sequence becomes its inputs first.
+unsigned EboxChip::Select(unsigned pin) {
+    auto it = sequences_.find(pin);
+    if (it != sequences_.end() && !it->second.empty()) {
+        pins_[pin] = it->second.front();
+        if (it->second.size() > 1)
+            it->second.erase(it->second.begin());
+    }
+    return PinLocked(pin);
+}
+
 unsigned EboxChip::Pin(unsigned pin) {
     std::lock_guard<std::mutex> lock(mutex_);
     return PinLocked(pin);
@@ -98,7 +114,7 @@ void EboxChip::Decode9705(unsigned w) {
         return;
     }
     if (strobe == 1) {
-        answer_ = PinLocked(pin);
+        answer_ = Select(pin);
     } else if (strobe == 2) {
         if (pin == 18 || pin == 19) {
             ++malformed_; // read only
@@ -123,7 +139,7 @@ void EboxChip::Decode3xxx(unsigned w) {
             ++malformed_;
             return;
         }
-        answer_ = PinLocked(select);
+        answer_ = Select(select);
         return;
     }
     const bool press = (w & 0x40U) != 0;

@@ -27,6 +27,8 @@ class EboxChip {
     // Inputs a test sets: the 9705's read-only pins (18, 19) and its initial latches; the
     // 3xxx's status pins 1 to 6 (the bits not reflected from the output word).
     void SetPin(unsigned pin, unsigned value);
+    // The inputs of the pin for its next reads, one per read (the last one stays).
+    void SetPinSequence(unsigned pin, const std::vector<unsigned> &values);
     // What a read of the pin answers now.
     unsigned Pin(unsigned pin);
     // 3xxx: the output word last written.
@@ -51,11 +53,13 @@ class EboxChip {
     void Decode9705(unsigned w);
     void Decode3xxx(unsigned w);
     unsigned PinLocked(unsigned pin);
+    unsigned Select(unsigned pin);
 
     ChipFamily family_;
     unsigned ledPin_;
     std::mutex mutex_;
     std::map<unsigned, unsigned> pins_;
+    std::map<unsigned, std::vector<unsigned>> sequences_;
     unsigned output_ = 0;
     unsigned answer_ = 0;
     bool powered_ = true;
