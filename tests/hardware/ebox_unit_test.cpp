@@ -225,16 +225,34 @@ struct ModelCase {
 };
 
 TEST(EboxModelTable, DisksAndFansByDisplayName) {
+    // clang-format off
     const ModelCase cases[] = {
-        {"Velstrom-KV9", 5, 1},      {"Velstrom-KV938", 5, 1},    {"Velstrom-KV935", 5, 2},
-        {"Velstrom-KV932", 5, 2},    {"Velstrom-TM6", 4, 1},      {"Velstrom-TM638", 4, 1},
-        {"Velstrom-TM635", 4, 3},    {"Velstrom-TM639", 4, 3},    {"Velstrom-TM634", 4, 3},
-        {"Velstrom-TM3733", 3, 4},   {"Velstrom-KV3733", 3, 4},   {"Velstrom-TM3733ps", 3, 4},
-        {"Velstrom-TM3736", 3, 4},   {"Velstrom-TM3736ps", 3, 4}, {"Velstrom-TM3732", 3, 3},
-        {"Velstrom-TM3732ps", 3, 3}, {"Velstrom-KV3739", 3, 2},   {"Velstrom-KV3773", 3, 2},
-        {"Velstrom-KV3739LZ", 3, 2}, {"Velstrom-KV735", 2, 1},    {"Velstrom-KV93", 5, 1},
-        {"Velstrom-TM37", 3, 4},     {"Unknown", -1, -1},         {"Velstrom-KV9385", -1, -1},
+        {"Velstrom-KV9", 5, 1},
+        {"Velstrom-KV938", 5, 1},
+        {"Velstrom-KV935", 5, 2},
+        {"Velstrom-KV932", 5, 2},
+        {"Velstrom-TM6", 4, 1},
+        {"Velstrom-TM638", 4, 1},
+        {"Velstrom-TM635", 4, 3},
+        {"Velstrom-TM639", 4, 3},
+        {"Velstrom-TM634", 4, 3},
+        {"Velstrom-TM3733", 3, 4},
+        {"Velstrom-KV3733", 3, 4},
+        {"Velstrom-TM3733ps", 3, 4},
+        {"Velstrom-TM3736", 3, 4},
+        {"Velstrom-TM3736ps", 3, 4},
+        {"Velstrom-TM3732", 3, 3},
+        {"Velstrom-TM3732ps", 3, 3},
+        {"Velstrom-KV3739", 3, 2},
+        {"Velstrom-KV3773", 3, 2},
+        {"Velstrom-KV3739LZ", 3, 2},
+        {"Velstrom-KV735", 2, 1},
+        {"Velstrom-KV93", 5, 1},
+        {"Velstrom-TM37", 3, 4},
+        {"Unknown", -1, -1},
+        {"Velstrom-KV9385", -1, -1},
     };
+    // clang-format on
     for (const ModelCase &c : cases) {
         EBOX_HANDLE h;
         memset(&h, 0, sizeof(h));
@@ -278,37 +296,32 @@ TEST_F(EboxUnitTest, ForwardedDefaults) {
     static int *ps;
     pv = &value;
     ps = &status;
+    // clang-format off
     const Case cases[] = {
         {"read_gpio", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_read_gpio(h, 3, pv); }},
         {"write_gpio", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_write_gpio(h, 1); }},
-        {"is_power_on", -1, -1, -1,
-         [](EBOX_HANDLE *h) { return ebox_unit_is_power_on(h, nullptr); }},
-        {"which_fan_err", -1, -1, -1,
-         [](EBOX_HANDLE *h) { return ebox_unit_which_fan_err(h, nullptr); }},
+        {"is_power_on", -1, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_is_power_on(h, nullptr); }},
+        {"which_fan_err", -1, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_which_fan_err(h, nullptr); }},
         {"fanspeed_get", 1, 1, 1, [](EBOX_HANDLE *h) { return ebox_unit_fanspeed_get(h); }},
         {"power_control", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_power_control(h, 1); }},
-        {"raid_ready", 0, 0, 0,
-         [](EBOX_HANDLE *h) { return ebox_unit_led_raid_ready_control(h, 1); }},
-        {"led_disk", 0, 0, 0,
-         [](EBOX_HANDLE *h) { return ebox_unit_led_disk_status_control(h, 4, 0); }},
-        {"led_all", 0, 0, 0,
-         [](EBOX_HANDLE *h) { return ebox_unit_led_disk_status_all_control(h, 4); }},
+        {"raid_ready", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_led_raid_ready_control(h, 1); }},
+        {"led_disk", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_led_disk_status_control(h, 4, 0); }},
+        {"led_all", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_led_disk_status_all_control(h, 4); }},
         {"fan_control", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_fan_control(h, 5); }},
-        {"redundant_power", 0, -1, -1,
-         [](EBOX_HANDLE *h) { return ebox_unit_redundant_power_stat_get(h, ps); }},
+        {"redundant_power", 0, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_redundant_power_stat_get(h, ps); }},
         {"disk_count", 0, 0, -1, [](EBOX_HANDLE *h) { return ebox_unit_disk_count_get(h); }},
         {"fan_num", -1, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_fan_num_get(h); }},
         {"buzzer", -1, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_psu_buzzer_mute(h); }},
         {"btn_set", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_power_btn_disable_set(h, 1); }},
         {"btn_get", 0, 0, 0, [](EBOX_HANDLE *h) { return ebox_unit_is_power_btn_disabled(h); }},
-        {"btn_support", 0, -1, -1,
-         [](EBOX_HANDLE *h) { return ebox_unit_is_support_power_btn_disable(h); }},
+        {"btn_support", 0, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_is_support_power_btn_disable(h); }},
         {"switch_mode", -1, -1, -1, [](EBOX_HANDLE *h) { return ebox_unit_switch_mode_get(h); }},
         {"deep_sleep", 1, 1, 0, [](EBOX_HANDLE *h) { return ebox_unit_deep_sleep_led_ctl(h, 1); }},
         {"disk_light", 1, 1, 0, [](EBOX_HANDLE *h) { return ebox_unit_led_disk_light(h, 1); }},
         {"wait", 1, 1, 1, [](EBOX_HANDLE *h) { return ebox_unit_wait(h); }},
         {"signal", 1, 1, 1, [](EBOX_HANDLE *h) { return ebox_unit_signal(h); }},
     };
+    // clang-format on
     for (const Case &c : cases) {
         EXPECT_EQ(c.call(&u.unit), c.empty) << c.what;
         EXPECT_EQ(c.call(&none.unit), c.noChip) << c.what;
@@ -416,6 +429,7 @@ struct PathCase {
 // fails the call instead of running past the buffer or cutting a device name.
 TEST_F(EboxUnitTest, DiskPathJoinsTheChipsLists) {
     const std::string long1(300, 'a'), long2(300, 'b');
+    // clang-format off
     const PathCase cases[] = {
         {"one chip", {"/dev/sda,/dev/sdb"}, 512, 1, "/dev/sda,/dev/sdb"},
         {"two chips", {"/dev/sda,/dev/sdb", "/dev/sdc"}, 512, 1, "/dev/sda,/dev/sdb,/dev/sdc"},
@@ -425,6 +439,7 @@ TEST_F(EboxUnitTest, DiskPathJoinsTheChipsLists) {
         {"just fits", {std::string(255, 'c'), std::string(255, 'd')}, 512, 1, nullptr},
         {"small buffer", {"/dev/sda"}, 511, 0, "junk"},
     };
+    // clang-format on
     for (const PathCase &c : cases) {
         gFakes.clear();
         Unit u(int(c.lists.size()));
