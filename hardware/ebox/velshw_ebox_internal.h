@@ -26,6 +26,10 @@ extern const Family kFamily9705;
 // (3xxx before 9705); null when none does.
 const Family *FamilyChoose(const char *deviceId);
 
+// ebox_handle_get without the presence test and the semaphore: the paths, the host number
+// and the operation table from the information file of dir. 1 or 0.
+int HandleFill(const char *dir, EBOX_HANDLE *out, unsigned hostNo);
+
 // The five operations every chip handle with a table has.
 void FillCommonOps(EBOX_HANDLE *h);
 
