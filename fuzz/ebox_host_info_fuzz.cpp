@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 abort();
             char name[32] = "unset";
             const char *first = VLIBCSzListGet(rec->pslDevices, 0);
-            if (first != nullptr && ebox_host_info_disk_name_get(first, name, sizeof(name), rec) != 0)
+            if (first != nullptr &&
+                ebox_host_info_disk_name_get(first, name, sizeof(name), rec) != 0)
                 abort();
         }
     }

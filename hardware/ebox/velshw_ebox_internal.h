@@ -40,6 +40,9 @@ int InfoRead(EBOX_HANDLE *h, const char *key, char *buf, int size, int minSize);
 // Formats "%s%s" of dir and name into out (4096 bytes): false when it does not fit.
 bool JoinPath(char *out, size_t size, const char *dir, const char *name);
 
+// Copies src into dst (size bytes), cut to fit.
+void CopyText(char *dst, size_t size, const char *src);
+
 // 1 when a and b are equal strings.
 bool Same(const char *a, const char *b);
 // 1 when name is equal to or a leading part of entry (over name's length).

@@ -179,6 +179,7 @@ FuseFile::FuseFile(const std::string &path, Handlers handlers) : impl_(new Impl)
     char *argv[] = {arg0, nullptr};
     struct fuse_args args = FUSE_ARGS_INIT(1, argv);
     impl_->session = fuse_session_new(&args, &ops, sizeof(ops), impl_.get());
+    fuse_opt_free_args(&args);
     if (impl_->session == nullptr)
         throw std::runtime_error("FuseFile: fuse_session_new failed");
     if (fuse_session_mount(impl_->session, path.c_str()) != 0) {
