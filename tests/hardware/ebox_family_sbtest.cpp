@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <string>
@@ -422,6 +423,83 @@ TEST_F(EboxWire, GpioFileFaults) {
         EXPECT_EQ(h->IsPowerOn(h, nullptr), -1);
         EXPECT_EQ(semctl(h->Semid, 0, GETVAL), 1);
     }
+}
+
+} // namespace
+
+namespace {
+
+int gHeldSem = -1;
+std::vector<int> gSemDuringPause;
+
+void PauseSeeingTheSemaphore(unsigned long microseconds) {
+    vt::EboxRecordPause(microseconds);
+    gSemDuringPause.push_back(semctl(gHeldSem, 0, GETVAL));
+}
+
+// Another process cannot come between the press and the release, nor between the buzzer's
+// pulses: the host's semaphore is held across every pause.
+TEST_F(EboxWire, PausesHoldTheHostSemaphore) {
+    velshw::ebox::SetPause(PauseSeeingTheSemaphore);
+    for (vt::ChipFamily family : {k9705, k3xxx}) {
+        gSemDuringPause.clear();
+        vt::EboxChip *model = nullptr;
+        EBOX_HANDLE *h = Chip(family, family == k9705 ? "TM3736ps" : "TM3733ps", "0", &model);
+        gHeldSem = h->Semid;
+        EXPECT_EQ(h->PowerControl(h, 0), 1);
+        model->SetPowered(true);
+        EXPECT_EQ(h->PsuBuzzerMute(h), 1);
+        EXPECT_EQ(gSemDuringPause, (std::vector<int>{0, 0, 0})) << int(family);
+        EXPECT_EQ(semctl(h->Semid, 0, GETVAL), 1);
+    }
+}
+
+TEST_F(EboxWire, FailedPressSkipsHoldAndRelease) {
+    for (vt::ChipFamily family : {k9705, k3xxx}) {
+        vt::EboxPauses().clear();
+        vt::EboxChip *model = nullptr;
+        EBOX_HANDLE *h = Chip(family, family == k9705 ? "KV932" : "KV938", "0", &model);
+        // Reads still answer; only the press is refused.
+        const unsigned pressWord = family == k9705 ? 0x1310 : 0x40;
+        model->ClearWords();
+        EXPECT_EQ(h->PowerControl(h, 0), 1);
+        const Words words = model->Words();
+        ASSERT_NE(std::find(words.begin(), words.end(), pressWord), words.end());
+        model->SetPowered(true);
+        model->FailWrites(true);
+        vt::EboxPauses().clear();
+        EXPECT_EQ(h->PowerControl(h, 0), 0);
+        EXPECT_TRUE(vt::EboxPauses().empty());
+        EXPECT_TRUE(model->Powered());
+        EXPECT_EQ(semctl(h->Semid, 0, GETVAL), 1);
+    }
+}
+
+// The 9705 reads its power state three times and believes the last read.
+TEST_F(EboxWire, Chip9705PowerStateLastReadDecides) {
+    vt::EboxChip *model = nullptr;
+    EBOX_HANDLE *h = Chip(k9705, "KV3739", "0", &model);
+    model->SetPowered(false);
+    model->SetPinSequence(18, {0x20, 0x20, 0x00});
+    EXPECT_EQ(h->IsPowerOn(h, nullptr), 0);
+    model->SetPinSequence(18, {0x00, 0x00, 0x20});
+    EXPECT_EQ(h->IsPowerOn(h, nullptr), 1);
+    EXPECT_EQ(model->Words(), Cat({R(18), R(18), R(18), R(18), R(18), R(18)}));
+}
+
+TEST_F(EboxWire, Chip3xxxSingleFanSamples) {
+    vt::EboxChip *model = nullptr;
+    EBOX_HANDLE *h = Chip(k3xxx, "KV938", "0", &model);
+    unsigned inputs = 0x1;
+    EXPECT_EQ(h->WhichFanErr(h, &inputs), 1);
+    EXPECT_TRUE(model->Words().empty());
+    inputs = 0x3; // fault bit of a unit that is off
+    EXPECT_EQ(h->WhichFanErr(h, &inputs), 0);
+    EXPECT_EQ(vt::EboxPauses(), (std::vector<unsigned long>{100000, 100000, 100000}));
+    model->SetPinSequence(4, {0x00, 0x00, 0x01});
+    EXPECT_EQ(h->WhichFanErr(h, nullptr), 1);
+    model->FailWrites(true);
+    EXPECT_EQ(h->WhichFanErr(h, nullptr), -1);
 }
 
 } // namespace

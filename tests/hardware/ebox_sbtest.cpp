@@ -426,6 +426,15 @@ TEST_F(EboxHostInfo, ChainedUnitWithoutOperationsIsDropped) {
     EXPECT_EQ(ebox_unit_is_support_power_btn_disable(&e.list->handle), 1);
 }
 
+TEST_F(EboxHostInfo, UnitWithoutPowerButtonFunctions) {
+    AddHost("host1", ChipFamily::k3xxx, EboxInfo("3726", "0", "KV938", "/dev/sda", "ata1"));
+    Enumerated e;
+    ASSERT_EQ(e.count, 1);
+    EXPECT_EQ(ebox_unit_is_support_power_btn_disable(&e.list->handle), 0);
+    EXPECT_EQ(ebox_unit_switch_mode_get(&e.list->handle), -1);
+    EXPECT_STREQ(ebox_unit_model_name_get(&e.list->handle), "Velstrom-KV938");
+}
+
 struct SeqCase {
     const char *what;
     const char *sequence; // null: no sequence file

@@ -88,8 +88,8 @@ void EboxChip::SetAnswer(Answer answer) {
 unsigned EboxChip::PinLocked(unsigned pin) {
     unsigned v = pins_.count(pin) ? pins_[pin] : 0;
     if (family_ == ChipFamily::k9705) {
-        if (pin == 18)
-            v = powered_ ? (v | 0x20U) : (v & ~0x20U);
+        if (pin == 18 && powered_)
+            v |= 0x20U; // a unit that is off shows only what the test feeds in
         return v & 0xFFU;
     }
     if (!powered_ && (pin == 1 || pin == 3 || pin == 4 || pin == 6))

@@ -149,7 +149,17 @@ std::string FuseFile::Unavailable() {
         return "FUSE files are mounted only inside the appliance sandbox";
     if (!EnsureFuseNode())
         return "no FUSE device (/dev/fuse) on this machine";
-    return "";
+    // The kernel may still refuse the mount (a container without the FUSE file system).
+    static const std::string refused = [] {
+        try {
+            FuseFile probe("/tmp/.vels-fuse-probe", Handlers{});
+        } catch (const std::exception &e) {
+            return std::string("FUSE mounts refused here: ") + e.what();
+        }
+        unlink("/tmp/.vels-fuse-probe");
+        return std::string();
+    }();
+    return refused;
 }
 
 FuseFile::FuseFile(const std::string &path, Handlers handlers) : impl_(new Impl) {
