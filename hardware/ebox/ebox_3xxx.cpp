@@ -10,10 +10,11 @@
 // bit 5 switch mode; pins 1 and 6 fan i failed at bit i + 2 (several fans).
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
+#include <vlibc/unique_fd.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
 #include "ebox/velshw_ebox_internal.h"
 #include "velshw_log.h"
@@ -364,8 +365,9 @@ extern "C" int ebox_3xxx_which_fan_err(EBOX_HANDLE *h, unsigned * /*inputs*/) {
     const int fans = h->FanNumGet(h);
     if (fans <= 0)
         return fans;
-    std::vector<int> faults(static_cast<size_t>(fans), 0);
-    if (h->UniqueGet == nullptr)
+    // Samples showing each fan's fault bit.
+    vlibc::FreePtr<int> faults(static_cast<int *>(calloc(static_cast<size_t>(fans), sizeof(int))));
+    if (!faults || h->UniqueGet == nullptr)
         return -1;
     const char *name = h->UniqueGet(h);
     const unsigned pin = OneOf(name, {"Velstrom-TM3733", "Velstrom-TM3733ps", "Velstrom-KV3733"})
@@ -382,12 +384,12 @@ extern "C" int ebox_3xxx_which_fan_err(EBOX_HANDLE *h, unsigned * /*inputs*/) {
             return 0;
         value >>= 2;
         for (int i = 0; i < fans && i < 30; ++i)
-            faults[static_cast<size_t>(i)] += static_cast<int>((value >> i) & 1U);
+            faults.get()[i] += static_cast<int>((value >> i) & 1U);
         Pause(kSampleGapUs);
     }
     unsigned mask = 0;
     for (int i = 0; i < fans && i < 30; ++i)
-        if (faults[static_cast<size_t>(i)] > 0)
+        if (faults.get()[i] > 0)
             mask |= 1U << i;
     // These models number their fans the other way round at the two ends.
     if (LeadingPartOf(name, "Velstrom-TM3733ps") || LeadingPartOf(name, "Velstrom-TM3733"))

@@ -2,9 +2,10 @@
 // index, the disk lights, the disk list, the disk count and the error-handling state.
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
+#include <vlibc/unique_fd.hpp>
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "velshw_log.h"
 
@@ -56,13 +57,19 @@ extern "C" int ebox_unit_disk_path_get(EBOX_HANDLE *unit, char *buf, int size) {
     for (EBOX_HANDLE *chip = unit->pNextChip; chip != nullptr; chip = chip->pNextChip) {
         if (chip->DevicePathGet == nullptr)
             continue;
-        std::vector<char> part(512, '\0');
-        if (!chip->DevicePathGet(chip, part.data(), static_cast<int>(part.size()))) {
+        constexpr size_t kPartSize = 512; // what a chip's DevicePathGet asks for
+        vlibc::FreePtr<char> part(static_cast<char *>(calloc(1, kPartSize)));
+        if (!part) {
+            VELSHW_LOG_ERR("Failed to alloc Buf");
+            buf[0] = '\0';
+            return 0;
+        }
+        if (!chip->DevicePathGet(chip, part.get(), static_cast<int>(kPartSize))) {
             VELSHW_LOG_ERR("Failed to get disk path of Host %u", chip->uHostNo);
             buf[0] = '\0';
             return 0;
         }
-        const size_t len = strnlen(part.data(), part.size());
+        const size_t len = strnlen(part.get(), kPartSize);
         if (len == 0)
             continue;
         const size_t separator = used > 0 ? 1 : 0;
@@ -72,7 +79,7 @@ extern "C" int ebox_unit_disk_path_get(EBOX_HANDLE *unit, char *buf, int size) {
         }
         if (separator)
             buf[used++] = ',';
-        memcpy(buf + used, part.data(), len);
+        memcpy(buf + used, part.get(), len);
         used += len;
         buf[used] = '\0';
     }
