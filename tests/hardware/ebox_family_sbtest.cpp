@@ -503,3 +503,47 @@ TEST_F(EboxWire, Chip3xxxSingleFanSamples) {
 }
 
 } // namespace
+
+namespace {
+
+struct CodeCase {
+    const char *what;
+    std::function<int(EBOX_HANDLE *)> op; // on a copy of a full 9705 handle it may change
+    int result, code;
+};
+
+// The 9705's error codes: a missing operation it needs, an unusable pin address, a bad value.
+TEST_F(EboxWire, Chip9705ErrorCodes) {
+    vt::EboxChip *model = nullptr;
+    EBOX_HANDLE *full = Chip(k9705, "TM3736ps", "0", &model);
+    // clang-format off
+    const CodeCase cases[] = {
+        {"power without IsPowerOn", [](EBOX_HANDLE *h) { h->IsPowerOn = nullptr; return h->PowerControl(h, 1); }, 0, 0x2D00},
+        {"fans without FanNumGet", [](EBOX_HANDLE *h) { h->FanNumGet = nullptr; return h->WhichFanErr(h, nullptr); }, -1, 0x2D00},
+        {"speed without WhichFanErr", [](EBOX_HANDLE *h) { h->WhichFanErr = nullptr; return h->FanSpeedGet(h); }, 1, 0x2D00},
+        {"led without GpioAddrGet", [](EBOX_HANDLE *h) { h->GpioAddrGet = nullptr; return h->LedDiskStatusAllControl(h, 4); }, 0, 0x2D00},
+        {"button without IsPowerBtnDisabled", [](EBOX_HANDLE *h) { h->IsPowerBtnDisabled = nullptr; return h->PowerBtnDisableSet(h, 1); }, 0, 0x2D00},
+        {"pin without address", [](EBOX_HANDLE *h) { h->GpioAddrGet = [](EBOX_HANDLE *, unsigned) { return 0xFFu; }; return h->FanControl(h, 5); }, 0, ERR_EXEC_FAILED},
+        {"status 2", [](EBOX_HANDLE *h) { return h->LedDiskStatusAllControl(h, 2); }, 0, ERR_BAD_PARAMETERS},
+        {"null handle", [](EBOX_HANDLE *) { return ebox_9705_fan_control(nullptr, 5); }, 0, ERR_BAD_PARAMETERS},
+        {"null status", [](EBOX_HANDLE *h) { return h->RedundantPowerStatGet(h, nullptr); }, -1, ERR_BAD_PARAMETERS},
+    };
+    // clang-format on
+    for (const CodeCase &c : cases) {
+        EBOX_HANDLE copy = *full;
+        model->ClearWords();
+        VLIBCErrSet(0, "", 0);
+        EXPECT_EQ(c.op(&copy), c.result) << c.what;
+        EXPECT_EQ(VLIBCErrGet(), c.code) << c.what;
+        EXPECT_TRUE(model->Words().empty() || c.code == 0x2D00) << c.what;
+    }
+    VLIBCErrSet(0, "", 0);
+    EXPECT_STREQ(ebox_9705_unique_get(nullptr), "Unknown");
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+    EBOX_HANDLE lost = *full;
+    snprintf(lost.szInfoPath, sizeof(lost.szInfoPath), "/sys/class/scsi_host/gone/vels_pm_info");
+    EXPECT_STREQ(ebox_9705_unique_get(&lost), "Unknown");
+    EXPECT_EQ(VLIBCErrGet(), ERR_EXEC_FAILED);
+}
+
+} // namespace
