@@ -293,13 +293,17 @@ TEST(HAPriority, GetSetRoundTrip) {
 }
 
 // A process whose command line is a storage web-API worker's, started by the test below: it
-// answers HACheckIfChangePriority, and whether a read of the serial put its priority back.
+// answers HACheckIfChangePriority, and whether reads of the cluster's files put its priority
+// back.
 __attribute__((constructor)) void PriorityChild() {
     if (getenv("VELS_HA_PRIORITY_CHILD") == nullptr)
         return;
     const int before = getpriority(PRIO_PROCESS, 0);
     char sn[64];
     HAGetSN(0, sn, sizeof(sn));
+    // Early returns on bad arguments put the priority back too.
+    HAGetSN(0, nullptr, 0);
+    HAGetEnabledIfs(nullptr, 12);
     const int after = getpriority(PRIO_PROCESS, 0);
     _exit(HACheckIfChangePriority() * 10 + (before == after ? 1 : 0));
 }
