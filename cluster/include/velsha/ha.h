@@ -41,7 +41,6 @@ int HAIsPacemakerAlive(void);
 int HANodeCheck(int nodeType);
 /* The status bits of the named node, 0 when unknown. */
 int HANodeStatusGet(const char *hostName);
-int HAGetSN(int custom, char *buffer, int size);
 
 /* Log levels as priorities; the message begins "[HA-%s] %s:%d: ". */
 void HALog(int priority, const char *format, ...) VLIBC_PRINTF(2, 3);
