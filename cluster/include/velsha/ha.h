@@ -85,6 +85,8 @@ int HAGetPriority(int *nice, int *ioprio, int *oomScoreAdj, int *oomAdj);
 /* INT_MIN in an oom field: not written. Failures are left in the error code. */
 void HASetPriority(int nice, int ioprio, int oomScoreAdj, int oomAdj);
 
+/* 0 with the HA serial (custom: the custom one) in buffer; -1 on failure or when it does not fit
+ * (buffer cleared, ERR_BAD_PARAMETERS). */
 int HAGetSN(int custom, char *buffer, int size);
 /* 1 when HA runs and the safe-mode marker exists, else 0. */
 int HAIsSafeMode(void);
