@@ -1,5 +1,6 @@
 // UPDTMountRoot: the installed system partition at "/tmpRoot".
 #include <updt/extract.h>
+#include <velshw/mount_point.h>
 #include <vlibc/fs.h>
 #include <vlibc/proc.h>
 
@@ -14,12 +15,10 @@ extern "C" int UPDTMountRoot(const char *device) {
         UPDT_LOG_ERR("Bad parameters");
         return -1;
     }
-    errno = 0;
-    int ret = VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD, "-p", UPDT_PATH_TMPROOT,
-                         static_cast<const char *>(nullptr));
-    if (ret != 0 && errno != EEXIST) {
+    // Only a root-owned directory: a link planted there would send the mount elsewhere.
+    if (VELSMountPointPrepare(UPDT_PATH_TMPROOT) != 0) {
         UPDT_LOG_ERR("fail to make directory :%s", UPDT_PATH_TMPROOT);
-        return ret;
+        return -1;
     }
     FS_INFO *info = nullptr;
     if (FSInfoGet(UPDT_PATH_TMPROOT, &info) == 1 && info != nullptr &&
@@ -30,8 +29,8 @@ extern "C" int UPDTMountRoot(const char *device) {
     }
     if (info != nullptr)
         FSInfoFree(info);
-    ret = VLIBCExecl(UPDT_TOOL_MOUNT, PROC_FORK_STD, device, UPDT_PATH_TMPROOT,
-                     static_cast<const char *>(nullptr));
+    int ret = VLIBCExecl(UPDT_TOOL_MOUNT, PROC_FORK_STD, device, UPDT_PATH_TMPROOT,
+                         static_cast<const char *>(nullptr));
     if (ret != 0)
         UPDT_LOG_ERR("mount root partition failed. devPath=%s, path=%s", device, UPDT_PATH_TMPROOT);
     return ret;

@@ -535,39 +535,25 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
 }
 
-// Another program holds the factory partition at the mount point while a group update wants
-// it for the special factory update: every attempt's mount fails, and the other program's
-// mount is never taken down by the updater's unmounts.
-TEST(road, SpecialFactoryUpdateLeavesAForeignMountAlone) {
+// Another program holds the boot partition at the mount point, and the boot lock cannot be
+// taken (the install reference count is gone): nothing says that mount is stale, so the
+// updater's mount fails as busy and the other program's mount is never taken down.
+TEST(road, BootMountWithoutTheLockLeavesAForeignMountAlone) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
-    Mutate(kSpecialFactory);
-    // Once the boot-loader step has made its work file, the next "mkdir -p /tmp/bootmnt" (the
-    // special update's mount) finds the factory partition mounted there by someone else.
-    const std::string realMkdir = "/usr/local/libexec/mkdir.host";
-    MkdirP("/usr/local/libexec");
-    WriteFile(realMkdir, ReadFile("/bin/mkdir"), 0755);
-    WriteFile("/bin/mkdir",
-              "#!/bin/sh\n"
-              "if [ \"$1\" = -p ] && [ \"$2\" = /tmp/bootmnt ] && [ -e /tmp/checksum.vels.boot1 ] "
-              "&& [ ! -e /tmp/foreign-mount ]; then\n"
-              "  : >/tmp/foreign-mount\n"
-              "  mount -t ext2 /dev/velsboot1 /tmp/bootmnt || exit 1\n"
-              "fi\n"
-              "exec " +
-                  realMkdir + " \"$@\"\n",
-              0755);
+    ASSERT_EQ(unlink("/proc/sys/kernel/vels_install_flag"), 0);
+    MkdirP(kBootMnt);
+    ASSERT_EQ(mount("/dev/velsboot2", kBootMnt, "ext2", 0, nullptr), 0) << strerror(errno);
 
-    RunResult r = RunUpdater({"-g"});
+    RunResult r = RunUpdater();
     const bool foreignKept = MountedAt(kBootMnt);
     umount2(kBootMnt, MNT_DETACH);
 
-    ASSERT_TRUE(FileExists("/tmp/foreign-mount")) << "the special update never mounted";
     EXPECT_TRUE(foreignKept);
     EXPECT_EQ(r.status, 21) << r.err;
-    EXPECT_EQ(ProgressProblems("P:-21:"), "");
-    EXPECT_EQ(SyslogCount("Failed to mount factory partition"), 5u);
-    EXPECT_TRUE(vels::test::SyslogContains("fail to specially upgrade factory partition"));
+    EXPECT_EQ(ProgressProblems("A:-21:"), "");
+    EXPECT_TRUE(vels::test::SyslogContains("Failed to mount boot partition"));
+    EXPECT_EQ(SyslogCount("stale mount at"), 0u);
     EXPECT_EQ(BootLockValue(), 1);
 }
 
