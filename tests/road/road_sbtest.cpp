@@ -521,6 +521,8 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_EQ(LeftMounted(), "");
     EXPECT_EQ(BootLockValue(), 1);
     EXPECT_EQ(ReadFile("/proc/sys/kernel/vels_install_flag"), "0"); // the last write released
+    for (const char *work : {"/tmp/checksum.vels.tmp", "/tmp/checksum.vels.recover"})
+        EXPECT_FALSE(FileExists(work)) << work << " left behind";
 
     // The recovery copy for system migration, on the installed system.
     Inspect root("/dev/md0", "ext4");
@@ -533,6 +535,34 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_TRUE(vels::test::SyslogContains(
         "successfully backup image for System Migration in path (/tmpRoot/.vels/patch)."));
     EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
+}
+
+// A local user plants links at the mount points before the update (in the sticky /tmp anyone
+// may create "/tmp/bootmnt"): the update must land on the boot partition, never in the
+// directory the link names, and write, remove or verify nothing there.
+TEST(road, PlantedLinksAtTheMountPointsAreNeverFollowed) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    Snapshot s = TakeSnapshot();
+    const std::string elsewhere = "/tmp/elsewhere";
+    MkdirP(elsewhere);
+    ASSERT_EQ(chown(elsewhere.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), kBootMnt), 0);
+    ASSERT_EQ(lchown(kBootMnt, 1000, 1000), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), "/tmpRoot"), 0);
+
+    RunResult r = RunUpdater();
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProgressProblems("R:0:"), "");
+    EXPECT_EQ(BootProblems(s, Boot::New), "");
+    EXPECT_EQ(Join(Names(ReadDirFiles(elsewhere))), "");
+    for (const char *point : {kBootMnt, "/tmpRoot"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(point, &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == 0) << point;
+    }
+    EXPECT_EQ(LeftMounted(), "");
 }
 
 // Another program holds the boot partition at the mount point, and the boot lock cannot be

@@ -193,6 +193,7 @@ TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
     EXPECT_EQ(VELSBootPartition2Umount(), 0);
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     EXPECT_EQ(VELSBootVerifyPatch(kBoot), 0);
+    EXPECT_FALSE(vt::FileExists("/tmp/checksum.vels.tmp")) << "the work list is removed";
 
     EXPECT_EQ(UPDTBootRestoreImages(table, UPDT_BOOT_IMAGE_COUNT), 0)
         << "a file without backup that is already absent is not a failure";
@@ -253,6 +254,57 @@ TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
     EXPECT_EQ(OnBoot("rd.gz") == oldFiles["rd.gz"], true);
     EXPECT_EQ(OnBoot("checksum.vels"), Old("checksum.vels"));
     VELSBootPartition2Umount();
+}
+
+// The rollback copy is always a set that verifies against its own list: a boot partition that
+// does not verify (left half installed by a killed run) is not backed up over a backup that
+// does; with neither verifying, what is there is backed up as before.
+TEST_F(BootPatch, BackupIsAlwaysASetThatVerifies) {
+    VELS_REQUIRE_SANDBOX();
+    enum Boot { Verifies, Mixed };
+    enum Backup { None, Whole, Partial };
+    struct Case {
+        const char *what;
+        Boot boot;
+        Backup before;
+        bool oldKernelInBackup; // afterwards
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"verifying boot side, no backup", Verifies, None, true, ""},
+        {"verifying boot side over a partial backup", Verifies, Partial, true, ""},
+        {"mixed boot side, whole backup kept", Mixed, Whole, true,
+         "/tmp/bootmnt does not verify, the backup in /volume1/velsb@ckup does: keeping it"},
+        {"mixed boot side, partial backup", Mixed, Partial, false,
+         "neither /tmp/bootmnt nor the backup in /volume1/velsb@ckup verifies: backing up what "
+         "is there"},
+    };
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    const std::string backup = "/volume1/velsb@ckup/";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        vt::WriteFile(std::string(kBoot) + "/zImage", oldFiles["zImage"]);
+        vt::RunProgram({"rm", "-rf", backup});
+        if (c.before != None) {
+            ASSERT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+        }
+        if (c.before == Partial) {
+            ASSERT_EQ(unlink((backup + "rd.gz").c_str()), 0);
+        }
+        if (c.boot == Mixed)
+            vt::WriteFile(std::string(kBoot) + "/zImage", newFiles["zImage"]);
+
+        EXPECT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+
+        EXPECT_EQ(vt::ReadFile(backup + "zImage") == oldFiles["zImage"], c.oldKernelInBackup);
+        EXPECT_EQ(vt::ReadFile(backup + "rd.gz"), oldFiles["rd.gz"]);
+        if (c.message[0] != '\0') {
+            EXPECT_TRUE(LogEndsWith(c.message)) << Log();
+        }
+    }
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
 }
 
 TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
@@ -362,6 +414,7 @@ TEST_F(BootPatch, MigrationCopyOnTheSystemPartitionVerifies) {
         EXPECT_TRUE(vt::FileExists(patch + "/" + name)) << name;
     EXPECT_EQ(VELSBootVerifyPatch(patch.c_str()), 0) << Log();
     system.Unmount();
+    EXPECT_FALSE(vt::FileExists("/tmp/checksum.vels.recover")) << "the work list is removed";
 }
 
 } // namespace

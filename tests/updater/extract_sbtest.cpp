@@ -16,11 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
@@ -303,6 +305,96 @@ TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
     EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);
 }
 
+// Sizes from the update that add up past 64 bits count as more than any volume holds: the
+// archive is moved, never decompressed onto a volume it would fill.
+TEST_F(Extract, HugeSizesSaturateIntoTheMove) {
+    struct Case {
+        const char *what;
+        uint64_t extract, packages;
+    };
+    const std::vector<Case> cases = {
+        {"the sum wraps to a small one", 1000, UINT64_MAX - 500},
+        {"the sum plus the reserve wraps", UINT64_MAX - 5000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        unlink(kChecksum);
+        PlaceArchive();
+        UPDT_PATCH_INFO pkg{};
+        pkg.extractsize = c.extract;
+        pkg.packageextractsize = c.packages;
+        ASSERT_EQ(UPDTExtractPackage(&pkg, 0), 0);
+        EXPECT_FALSE(vt::FileExists(kTar));
+        EXPECT_EQ(vt::ReadFile(kTgz), tgz_);
+        ExpectChecksumLine(kTgz, "VelsUpgrade.tar.gz");
+    }
+}
+
+// The line "checksum.vels" holds for path, as the extraction writes it.
+std::string LineOf(const std::string &path, const std::string &name) {
+    uint32_t crc = 0;
+    long long size = 0;
+    long first = 0, second = 0, third = 0;
+    if (VLIBCCksumFile(path.c_str(), &crc, &size) != 0 ||
+        VLIBCCksumSample(path.c_str(), &first, &second, &third) != 0)
+        return "";
+    return std::to_string(crc) + " " + std::to_string(size) + " " + name + " " +
+           std::to_string(first + third) + " " + std::to_string(second) + "\n";
+}
+
+// An earlier run, killed between moving the archive and writing its line, left the payload on
+// the volume and no "hda1.tgz" in the update directory: the run never succeeds with the payload
+// lacking its line. The moved archive is whole and gets its line; a decompressed payload
+// without its source passes only with its own line.
+TEST_F(Extract, PayloadLeftByAnEarlierRunEndsWithItsLine) {
+    enum List { None, Cut, Right };
+    struct Case {
+        const char *what;
+        bool tar; // the decompressed form, else the moved archive
+        List list;
+        int result;
+        bool written; // the line was (re)written
+    };
+    const std::vector<Case> cases = {
+        {"moved archive without its line", false, None, 0, true},
+        {"moved archive with a cut line", false, Cut, 0, true},
+        {"moved archive with its line", false, Right, 0, false},
+        {"decompressed payload without its line", true, None, -1, false},
+        {"decompressed payload with a cut line", true, Cut, -1, false},
+        {"decompressed payload with its line", true, Right, 0, false},
+    };
+    unlink(kArchive);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        unlink(kChecksum);
+        const std::string payload = c.tar ? kTar : kTgz;
+        const std::string name = c.tar ? "VelsUpgrade.tar" : "VelsUpgrade.tar.gz";
+        vt::WriteFile(payload, c.tar ? tar_ : tgz_);
+        const std::string line = LineOf(payload, name);
+        if (c.list == Cut)
+            vt::WriteFile(kChecksum, line.substr(0, line.size() / 2));
+        else if (c.list == Right)
+            vt::WriteFile(kChecksum, line);
+        const size_t before = vt::SyslogLines().size();
+        UPDT_PATCH_INFO pkg{};
+        EXPECT_EQ(UPDTExtractPackage(&pkg, 0), c.result);
+        const std::vector<std::string> log = vt::SyslogLines();
+        bool writing = false;
+        for (size_t i = before; i < log.size(); ++i)
+            writing = writing ||
+                      log[i].find("without its checksum line, writing it") != std::string::npos;
+        EXPECT_EQ(writing, c.written);
+        if (c.result == 0) {
+            EXPECT_EQ(vt::ReadFile(payload), c.tar ? tar_ : tgz_);
+            ExpectChecksumLine(payload, name);
+        } else {
+            EXPECT_FALSE(vt::FileExists(payload)) << "a failed payload is removed";
+        }
+    }
+}
+
 TEST_F(Extract, RemovePayloadTakesOnlyTheTargets) {
     const std::vector<std::string> targets = {
         "VelsUpgrade.tar",        "VelsUpgrade.tar.gz",           "VelsUpgradePackages/a/b",
@@ -334,6 +426,27 @@ TEST(MountRoot, MountsOnceAndReportsTheMountStatus) {
     EXPECT_GT(status, 0);
     EXPECT_TRUE(vt::SyslogContains("mount root partition failed. devPath=/dev/missing, "
                                    "path=/tmpRoot"));
+}
+
+// A link planted at the mount point would send the mount elsewhere: a root-owned directory
+// takes its place.
+TEST(MountRoot, PlantedLinkAtTheMountPointIsReplaced) {
+    VELS_REQUIRE_SANDBOX();
+    vt::LoopImage md0("/dev/md0", 16, "ext4");
+    vt::MkdirP("/tmp/elsewhere");
+    ASSERT_EQ(symlink("/tmp/elsewhere", "/tmpRoot"), 0);
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat("/tmpRoot", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    bool atRoot = false, elsewhere = false;
+    for (const std::string &line : vt::ReadLines("/proc/mounts")) {
+        atRoot = atRoot || line.find(" /tmpRoot ") != std::string::npos;
+        elsewhere = elsewhere || line.find(" /tmp/elsewhere ") != std::string::npos;
+    }
+    EXPECT_TRUE(atRoot);
+    EXPECT_FALSE(elsewhere);
+    umount2("/tmpRoot", MNT_DETACH);
 }
 
 TEST(MoveFile, MovesOrFails) {

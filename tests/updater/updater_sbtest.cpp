@@ -199,13 +199,20 @@ TEST_P(UpdaterOptionError, LogsWritesA21AndExits255) {
     EXPECT_TRUE(LoggedWithPrefix(GetParam().message)) << GetParam().message;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     updater_program, UpdaterOptionError,
     testing::Values(
         OptionErrorCase{"HookWord", {"-k", "other"}, "updater: invalid option for -k [pre/post]"},
         OptionErrorCase{"UnknownLetter", {"-z"}, "updater: invalid option [?]"},
-        OptionErrorCase{"MissingArgument", {"-x", "-v"}, "updater: invalid option [?]"}),
+        OptionErrorCase{"MissingArgument", {"-x", "-v"}, "updater: invalid option [?]"},
+        // A volume path that is empty or relative says no one place for every tool.
+        OptionErrorCase{"EmptyVolume", {"-v", ""}, "updater: invalid volume path for -v []"},
+        OptionErrorCase{"RelativeVolume", {"-v", "volume1"}, "updater: invalid volume path for -v [volume1]"},
+        OptionErrorCase{"EmptySmallUpdateVolume", {"-r", ""}, "updater: invalid volume path for -r []"},
+        OptionErrorCase{"RelativeSmallUpdateVolume", {"-r", "./v"}, "updater: invalid volume path for -r [./v]"}),
     [](const testing::TestParamInfo<OptionErrorCase> &tp) { return std::string(tp.param.name); });
+// clang-format on
 
 struct DirTaskCase {
     const char *name;
