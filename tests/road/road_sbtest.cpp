@@ -416,9 +416,9 @@ struct RoadCase {
     *os << c.name;
 }
 
-class RoadRun : public testing::TestWithParam<RoadCase> {};
+class RunFullUpdateEnding : public testing::TestWithParam<RoadCase> {};
 
-TEST_P(RoadRun, EndsAsExpectedOnEveryPartition) {
+TEST_P(RunFullUpdateEnding, EndsAsExpectedOnEveryPartition) {
     VELS_REQUIRE_SANDBOX();
     const RoadCase &c = GetParam();
     MakeAppliance(c.generator);
@@ -458,7 +458,7 @@ const std::vector<std::string> kSmallVolume = {"--volume-mb", "40", "--extract-k
 // partition, factory partition, payload, backup directory, a message the run logs,
 // verifications.
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(road, RoadRun, testing::Values(
+INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateEnding, testing::Values(
     RoadCase{"CorruptImage", {}, kCorruptZImage, {}, 21, "P:-21:",
              Boot::Old, Factory::Untouched, Payload::None, Backup::None,
              "failed to verify images, retry 4", 5},
@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(road, RoadRun, testing::Values(
     [](const testing::TestParamInfo<RoadCase> &tp) { return std::string(tp.param.name); });
 // clang-format on
 
-TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
+TEST(RunFullUpdate, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
     Snapshot s = TakeSnapshot();
@@ -540,7 +540,7 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
 // A local user plants links at the mount points before the update (in the sticky /tmp anyone
 // may create "/tmp/bootmnt"): the update must land on the boot partition, never in the
 // directory the link names, and write, remove or verify nothing there.
-TEST(road, PlantedLinksAtTheMountPointsAreNeverFollowed) {
+TEST(RunFullUpdate, PlantedLinksAtTheMountPointsAreNeverFollowed) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
     Snapshot s = TakeSnapshot();
@@ -568,7 +568,7 @@ TEST(road, PlantedLinksAtTheMountPointsAreNeverFollowed) {
 // Another program holds the boot partition at the mount point, and the boot lock cannot be
 // taken (the install reference count is gone): nothing says that mount is stale, so the
 // updater's mount fails as busy and the other program's mount is never taken down.
-TEST(road, BootMountWithoutTheLockLeavesAForeignMountAlone) {
+TEST(RunFullUpdate, BootMountWithoutTheLockLeavesAForeignMountAlone) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
     ASSERT_EQ(unlink("/proc/sys/kernel/vels_install_flag"), 0);
@@ -600,11 +600,11 @@ struct DiskCheckCase {
     *os << c.name;
 }
 
-class RoadDiskCheck : public testing::TestWithParam<DiskCheckCase> {};
+class RunDiskVersionCheck : public testing::TestWithParam<DiskCheckCase> {};
 
 // -d in network-install mode: the update against the system on the disk, which is mounted at
 // "/tmpRoot" for the check only.
-TEST_P(RoadDiskCheck, ComparesWithTheSystemOnTheDisk) {
+TEST_P(RunDiskVersionCheck, ComparesWithTheSystemOnTheDisk) {
     VELS_REQUIRE_SANDBOX();
     const DiskCheckCase &c = GetParam();
     MakeAppliance(c.generator);
@@ -633,7 +633,7 @@ TEST_P(RoadDiskCheck, ComparesWithTheSystemOnTheDisk) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(road, RoadDiskCheck, testing::Values(
+INSTANTIATE_TEST_SUITE_P(road, RunDiskVersionCheck, testing::Values(
     DiskCheckCase{"UpdateIsNewer", {}, "/volume1/upd@te", DiskCheckCase::System, 0, true},
     // A disk check allows the same build again.
     DiskCheckCase{"SameBuild", {"--update-build", "42661"}, "/volume1/upd@te",
@@ -658,11 +658,11 @@ struct OwnToolsCase {
     *os << c.name;
 }
 
-class RoadOwnTools : public testing::TestWithParam<OwnToolsCase> {};
+class RunFullUpdateOwnTools : public testing::TestWithParam<OwnToolsCase> {};
 
 // The update's own boot-loader script and firmware tool, with the arguments of the road; the
 // firmware tool finds the installed system mounted at "/tmpRoot".
-TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
+TEST_P(RunFullUpdateOwnTools, RunWithTheRoadsArguments) {
     VELS_REQUIRE_SANDBOX();
     const OwnToolsCase &c = GetParam();
     MakeAppliance();
@@ -698,7 +698,7 @@ TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    road, RoadOwnTools,
+    road, RunFullUpdateOwnTools,
     testing::Values(OwnToolsCase{"FullUpdate",
                                  {},
                                  "[]",
@@ -1034,9 +1034,9 @@ bool KillAt(const KillPoint &k, Snapshot *s) {
     return stopped;
 }
 
-class RoadKill : public testing::TestWithParam<std::tuple<KillPoint, Then>> {};
+class RunFullUpdateKilled : public testing::TestWithParam<std::tuple<KillPoint, Then>> {};
 
-TEST_P(RoadKill, ReRunCompletesTheUpdate) {
+TEST_P(RunFullUpdateKilled, ReRunCompletesTheUpdate) {
     VELS_REQUIRE_SANDBOX();
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";
@@ -1075,7 +1075,7 @@ const KillPoint kKillPoints[] = {
     {"C100", When::Progress, "C:100:", nullptr, false, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar,checksum.vels,VelsUpgradePackages"},
     {"MovedBeforeChecksum", When::MovedNoSum, "", nullptr, true, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar.gz"},
 };
-INSTANTIATE_TEST_SUITE_P(road, RoadKill,
+INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateKilled,
     testing::Combine(testing::ValuesIn(kKillPoints), testing::Values(Then::ReRun, Then::Restart)),
     [](const testing::TestParamInfo<std::tuple<KillPoint, Then>> &tp) {
         return std::string(std::get<0>(tp.param).name) +
@@ -1086,7 +1086,7 @@ INSTANTIATE_TEST_SUITE_P(road, RoadKill,
 // Killed half-way through the install, restarted, and run again with an update whose kernel no
 // longer verifies: the rollback must bring back exactly the old images, so the re-run keeps the
 // killed run's backup instead of backing up the mixed boot partition.
-TEST(road, RollbackAfterAKilledInstallBringsBackTheOldImages) {
+TEST(RunFullUpdate, RollbackAfterAKilledInstallBringsBackTheOldImages) {
     VELS_REQUIRE_SANDBOX();
 #if !defined(__x86_64__)
     GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";

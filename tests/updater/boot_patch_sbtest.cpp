@@ -149,7 +149,17 @@ class BootPatch : public ::testing::Test {
     }
 };
 
-TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
+// Each case is named after the function it tests; they share the fixture.
+using BackupImagesForMigration = BootPatch;
+using BootBackupImages = BootPatch;
+using BootFileRemove = BootPatch;
+using BootInitPatch = BootPatch;
+using BootInstallImages = BootPatch;
+using BootRestoreImages = BootPatch;
+using BootVerifyPatch = BootPatch;
+using FileCksum = BootPatch;
+
+TEST_F(BootInstallImages, BetweenBackupVerifyAndRestoreByteForByte) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -203,7 +213,7 @@ TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
     EXPECT_EQ(SemValue(), 1);
 }
 
-TEST_F(BootPatch, CorruptImageFailsVerification) {
+TEST_F(BootVerifyPatch, CorruptImageFails) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -218,7 +228,7 @@ TEST_F(BootPatch, CorruptImageFailsVerification) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, PartitionTooSmallFailsTheInstallAndTheRestoreBringsTheOldImagesBack) {
+TEST_F(BootInstallImages, PartitionTooSmallFailsAndTheRestoreBringsTheOldImagesBack) {
     VELS_REQUIRE_SANDBOX();
     bootMb = 1;
     newFiles["zImage"] = Bytes(3 * 1024 * 1024, 8);
@@ -235,7 +245,7 @@ TEST_F(BootPatch, PartitionTooSmallFailsTheInstallAndTheRestoreBringsTheOldImage
 
 // A copy that fails is reported with the shell's raw status and the other entries are still
 // restored.
-TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
+TEST_F(BootRestoreImages, GoesOnPastAFailedCopy) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -259,7 +269,7 @@ TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
 // The rollback copy is always a set that verifies against its own list: a boot partition that
 // does not verify (left half installed by a killed run) is not backed up over a backup that
 // does; with neither verifying, what is there is backed up as before.
-TEST_F(BootPatch, BackupIsAlwaysASetThatVerifies) {
+TEST_F(BootBackupImages, IsAlwaysASetThatVerifies) {
     VELS_REQUIRE_SANDBOX();
     enum Boot { Verifies, Mixed };
     enum Backup { None, Whole, Partial };
@@ -307,7 +317,7 @@ TEST_F(BootPatch, BackupIsAlwaysASetThatVerifies) {
     EXPECT_EQ(VELSBootPartition2Umount(), 0);
 }
 
-TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
+TEST_F(BootBackupImages, FailsWhenARequiredImageCannotBeCopied) {
     VELS_REQUIRE_SANDBOX();
     oldFiles.erase("grub_cksum.vels");
     oldListed = {"zImage", "rd.gz", "vender"};
@@ -322,7 +332,7 @@ TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, InitRefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
+TEST_F(BootInitPatch, RefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
     VELS_REQUIRE_SANDBOX();
     newFiles.erase("vender");
     newFiles.erase("grub_cksum.vels");
@@ -340,7 +350,7 @@ TEST_F(BootPatch, InitRefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, SmallUpdateCopiesImagesAndKeepsTheOldList) {
+TEST_F(BootInstallImages, SmallUpdateCopiesImagesAndKeepsTheOldList) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -351,7 +361,7 @@ TEST_F(BootPatch, SmallUpdateCopiesImagesAndKeepsTheOldList) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, FileRemoveDeletesFromTheBootPartitionAndReleasesTheLock) {
+TEST_F(BootFileRemove, DeletesFromTheBootPartitionAndReleasesTheLock) {
     VELS_REQUIRE_SANDBOX();
     oldFiles["i211Tools.tgz"] = "old network tools";
     Prepare();
@@ -372,7 +382,7 @@ TEST_F(BootPatch, FileRemoveDeletesFromTheBootPartitionAndReleasesTheLock) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, FileCksumReadsThePosixChecksumOfAnyPath) {
+TEST_F(FileCksum, ReadsThePosixChecksumOfAnyPath) {
     VELS_REQUIRE_SANDBOX();
     vt::InstallStandin("cksum", "/usr/bin/cksum");
     const std::string path = "/tmp/a file; with blanks";
@@ -396,7 +406,7 @@ TEST_F(BootPatch, FileCksumReadsThePosixChecksumOfAnyPath) {
 
 namespace {
 
-TEST_F(BootPatch, MigrationCopyOnTheSystemPartitionVerifies) {
+TEST_F(BackupImagesForMigration, CopyOnTheSystemPartitionVerifies) {
     VELS_REQUIRE_SANDBOX();
     newListed = {"zImage", "rd.gz", "vender", "grub_cksum.vels", "updater", "VERSION"};
     newFiles.erase("hda1.tgz");
@@ -421,7 +431,7 @@ TEST_F(BootPatch, MigrationCopyOnTheSystemPartitionVerifies) {
 
 namespace {
 
-TEST_F(BootPatch, EmmcBootKeepsTheRootArchiveOnTheBootPartition) {
+TEST_F(BootInstallImages, EmmcBootKeepsTheRootArchiveOnTheBootPartition) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     gUPDTEmmcBoot = 1;

@@ -87,7 +87,7 @@ void ExpectChecksumLine(const std::string &path, const std::string &name) {
     EXPECT_EQ(VLIBCCksumCheckDir(kVolume), 0);
 }
 
-class Extract : public ::testing::Test {
+class ExtractPackage : public ::testing::Test {
   protected:
     void SetUp() override {
         VELS_REQUIRE_SANDBOX();
@@ -118,7 +118,7 @@ class Extract : public ::testing::Test {
     std::string tgz_;
 };
 
-TEST_F(Extract, ModeFollowsTheVolumeSpace) {
+TEST_F(ExtractPackage, ModeFollowsTheVolumeSpace) {
     struct Case {
         const char *what;
         bool zeroSizes;
@@ -173,7 +173,7 @@ TEST_F(Extract, ModeFollowsTheVolumeSpace) {
 
 // While xz runs, progress 'C' follows the size of the growing target against the record's
 // root-file-system size; a record without that size keeps it at 0.
-TEST_F(Extract, DecompressionProgressFromTheGrowingTarget) {
+TEST_F(ExtractPackage, DecompressionProgressFromTheGrowingTarget) {
     SlowOrFailingXz("halves");
     const size_t half = tar_.size() / 2;
     vt::WriteFile("/tmp/standin-xz.half", std::to_string(half));
@@ -201,7 +201,7 @@ TEST_F(Extract, DecompressionProgressFromTheGrowingTarget) {
 }
 
 // A decompression that fails, also one whose child is killed, removes every payload target.
-TEST_F(Extract, FailedDecompressionRemovesThePayload) {
+TEST_F(ExtractPackage, FailedDecompressionRemovesThePayload) {
     SlowOrFailingXz("fail");
     for (const char *mode : {"fail", "kill-parent"}) {
         SCOPED_TRACE(mode);
@@ -225,7 +225,7 @@ TEST_F(Extract, FailedDecompressionRemovesThePayload) {
 
 // Moves onto a volume path that is not there: the root payload fails the extraction, the package
 // moves are only logged; each failure names its command as the Part's lines read.
-TEST_F(Extract, FailedMovesAreLoggedWithTheirCommands) {
+TEST_F(ExtractPackage, FailedMovesAreLoggedWithTheirCommands) {
     snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", "/volume9");
     UPDT_PATCH_INFO pkg{};
     pkg.extractsize = 100;
@@ -257,7 +257,7 @@ TEST_F(Extract, FailedMovesAreLoggedWithTheirCommands) {
 }
 
 // A checksum tool that fails leaves no usable checksum line: the payload is not kept.
-TEST_F(Extract, FailedChecksumToolFailsThePayload) {
+TEST_F(ExtractPackage, FailedChecksumToolFailsThePayload) {
     vt::InstallStandin("exitfile", "/usr/bin/cksum");
     vt::WriteFile("/tmp/standin-cksum.status", "1");
     UPDT_PATCH_INFO pkg{};
@@ -271,7 +271,7 @@ TEST_F(Extract, FailedChecksumToolFailsThePayload) {
     EXPECT_STRNE(cwd, kVolume);
 }
 
-TEST_F(Extract, UnwritableChecksumFileFailsThePayload) {
+TEST_F(ExtractPackage, UnwritableChecksumFileFailsThePayload) {
     vt::MkdirP("/volume1/checksum.vels"); // fopen "w" of a directory fails
     UPDT_PATCH_INFO pkg{};
     EXPECT_EQ(UPDTExtractPackage(&pkg, 0), -1);
@@ -282,7 +282,7 @@ TEST_F(Extract, UnwritableChecksumFileFailsThePayload) {
         EXPECT_TRUE(vt::SyslogContains(line)) << line;
 }
 
-TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
+TEST_F(ExtractPackage, WithoutRootArchiveOnlyThePackagesMove) {
     unlink(kArchive);
     vt::WriteFile("/tmp/upd/packages/a.spk", "pkg");
     vt::WriteFile("/tmp/upd/indexdb.txz", "idx");
@@ -307,7 +307,7 @@ TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
 
 // Sizes from the update that add up past 64 bits count as more than any volume holds: the
 // archive is moved, never decompressed onto a volume it would fill.
-TEST_F(Extract, HugeSizesSaturateIntoTheMove) {
+TEST_F(ExtractPackage, HugeSizesSaturateIntoTheMove) {
     struct Case {
         const char *what;
         uint64_t extract, packages;
@@ -347,7 +347,7 @@ std::string LineOf(const std::string &path, const std::string &name) {
 // the volume and no "hda1.tgz" in the update directory: the run never succeeds with the payload
 // lacking its line. The moved archive is whole and gets its line; a decompressed payload
 // without its source passes only with its own line.
-TEST_F(Extract, PayloadLeftByAnEarlierRunEndsWithItsLine) {
+TEST_F(ExtractPackage, PayloadLeftByAnEarlierRunEndsWithItsLine) {
     enum List { None, Cut, Right };
     struct Case {
         const char *what;
@@ -395,7 +395,9 @@ TEST_F(Extract, PayloadLeftByAnEarlierRunEndsWithItsLine) {
     }
 }
 
-TEST_F(Extract, RemovePayloadTakesOnlyTheTargets) {
+using RemovePayload = ExtractPackage;
+
+TEST_F(RemovePayload, TakesOnlyTheTargets) {
     const std::vector<std::string> targets = {
         "VelsUpgrade.tar",        "VelsUpgrade.tar.gz",           "VelsUpgradePackages/a/b",
         "VelsUpgradeIndexdb.txz", "VelsUpgradeVelshdpackImg.txz", "sas_fw_upgrade_tool/x"};
