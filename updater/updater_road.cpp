@@ -237,8 +237,9 @@ bool Road::RunBootLoaderScript() {
     }
     const Command script = gUPDTGroupUpdate ? Command(UPDT_TOOL_SH, {kBootLoaderScript, "-g"})
                                             : Command(UPDT_TOOL_SH, {kBootLoaderScript});
-    // Only a shell that cannot run fails the step; the script's own status is not looked at.
-    if (script.Run(0) < 0) {
+    // Fixed words only, so the line may go through the shell as the script expects. Only a
+    // shell that cannot run fails the step; the script's own status is not looked at.
+    if (system(script.Text().c_str()) < 0) {
         UPDT_LOG_ERR("%s(%d):Execute %s Error", "VELSRedBootUpdCheckAndApply", __LINE__,
                      script.Text().c_str());
         UPDT_LOG_ERR("fail to check if the uboot update is needed");
