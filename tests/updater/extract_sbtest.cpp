@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
@@ -428,6 +430,26 @@ TEST(MountRoot, MountsOnceAndReportsTheMountStatus) {
     EXPECT_GT(status, 0);
     EXPECT_TRUE(vt::SyslogContains("mount root partition failed. devPath=/dev/missing, "
                                    "path=/tmpRoot"));
+}
+
+// Another device left mounted at "/tmpRoot" (a killed run) is taken down before the mount, so
+// the system partition is not stacked over it and the unmount at the end leaves nothing.
+TEST(MountRoot, StaleMountOfAnotherDeviceIsTakenDown) {
+    VELS_REQUIRE_SANDBOX();
+    vt::LoopImage md0("/dev/md0", 16, "ext4");
+    vt::LoopImage other("/dev/md9", 16, "ext4");
+    vt::MkdirP("/tmpRoot");
+    ASSERT_EQ(mount("/dev/md9", "/tmpRoot", "ext4", 0, nullptr), 0) << strerror(errno);
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    EXPECT_TRUE(vt::SyslogContains("stale mount at /tmpRoot (dev=/dev/md9), unmounting it"));
+    std::vector<std::string> at;
+    for (const std::string &line : vt::ReadLines("/proc/mounts"))
+        if (line.find(" /tmpRoot ") != std::string::npos)
+            at.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(at, std::vector<std::string>{"/dev/md0"});
+    EXPECT_EQ(UPDTUmount("/tmpRoot"), 0);
+    for (const std::string &line : vt::ReadLines("/proc/mounts"))
+        EXPECT_EQ(line.find(" /tmpRoot "), std::string::npos) << line;
 }
 
 // A link planted at the mount point would send the mount elsewhere: a root-owned directory
