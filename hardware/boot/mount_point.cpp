@@ -9,14 +9,17 @@
 #include <mntent.h>
 #include <string>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
+#include "boot/boot_internal.h"
 #include "velshw_paths.h"
 
 namespace {
 
 // A planted entry re-created after each removal cannot keep us busy for ever.
 constexpr int kAttempts = 4;
+constexpr int kAsideNames = 100;
 
 bool MakeParents(const char *path) {
     std::string parent(path);
@@ -29,6 +32,25 @@ bool MakeParents(const char *path) {
         return S_ISDIR(st.st_mode);
     return VLIBCExecl(VELSHW_TOOL_MKDIR, PROC_FORK_STD, "-p", parent.c_str(),
                       static_cast<const char *>(nullptr)) == 0;
+}
+
+// Renames another user's directory out of the way, next to where it was: nothing in it is
+// opened, followed or removed. A name taken already (by a planted link, say) is passed over.
+bool MoveAside(const char *path) {
+    for (int n = 0; n < kAsideNames; ++n) {
+        const std::string aside =
+            std::string(path) + ".planted." + std::to_string(getpid()) + "." + std::to_string(n);
+        if (rename(path, aside.c_str()) == 0) {
+            syslog(LOG_ERR, "%s(%d): %s was not a root directory, moved to %s",
+                   velshw::boot::kLogSource, __LINE__, path, aside.c_str());
+            return true;
+        }
+        if (errno == ENOENT)
+            return true;
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR && errno != EISDIR)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -44,9 +66,8 @@ extern "C" int VELSMountPointPrepare(const char *path) {
             if (!S_ISDIR(st.st_mode)) {
                 if (unlink(path) != 0 && errno != ENOENT)
                     return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
-            } else if (VLIBCExecl(VELSHW_TOOL_RM, PROC_FORK_STD, "-rf", path,
-                                  static_cast<const char *>(nullptr)) != 0) {
-                // rm follows no link, neither at the top nor below.
+            } else if (VELSMountPointMounted(path) == 1 || !MoveAside(path)) {
+                // A mount that is not ours is never touched; neither is what the directory holds.
                 return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
             }
             continue;

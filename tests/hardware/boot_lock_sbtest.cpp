@@ -8,6 +8,7 @@
 #include "support/syslog.h"
 
 #include <velshw/boot_lock.h>
+#include <velshw/mount_point.h>
 
 #include <gtest/gtest.h>
 
@@ -356,7 +357,7 @@ TEST_P(BootDeviceMount, PlantedEntryIsReplacedByARootDirectory) {
         EXPECT_TRUE(MountedAt(point));
         EXPECT_FALSE(MountedAt(elsewhere));
         EXPECT_FALSE(vt::FileExists(elsewhere + "/marker"));
-        // Removing a planted directory follows none of the links in it.
+        // A planted directory is moved aside: nothing in it is followed or removed.
         EXPECT_EQ(vt::FileExists(elsewhere + "/kept"),
                   std::string(GetParam().name) == "AnotherUsersDirectoryWithALinkInside");
 
@@ -407,4 +408,20 @@ TEST(BootMountCtl, StaleMountUnderTheLockIsTakenDown) {
     EXPECT_EQ(MountsAt("/tmp/bootmnt"), 0u);
     EXPECT_EQ(SemValue(), 1);
     EXPECT_EQ(count.Count(), 0);
+}
+
+// Something mounted at the point that is not a root directory is not ours to take apart: the
+// preparation fails and leaves it as it is.
+TEST(MountPointPrepare, ForeignMountIsLeftAlone) {
+    VELS_REQUIRE_SANDBOX();
+    const std::string point = "/tmp/point";
+    vt::MkdirP(point);
+    ASSERT_EQ(mount("tmpfs", point.c_str(), "tmpfs", 0, "uid=1000,mode=0755"), 0)
+        << strerror(errno);
+    vt::WriteFile(point + "/theirs", "theirs");
+
+    EXPECT_EQ(VELSMountPointPrepare(point.c_str()), -1);
+    EXPECT_EQ(VELSMountPointMounted(point.c_str()), 1);
+    EXPECT_EQ(vt::ReadFile(point + "/theirs"), "theirs");
+    umount2(point.c_str(), MNT_DETACH);
 }

@@ -7,9 +7,11 @@
 VLIBC_BEGIN_DECLS
 
 /* Makes path a real directory owned by root, the only kind of mount point no other user can
- * replace or re-point (in a sticky directory such as /tmp). Anything else found there (a
- * symbolic link, a file, another user's directory) is removed without following it and the
- * directory made anew; missing parent directories are made. 0, or -1 with the error set. */
+ * replace or re-point (in a sticky directory such as /tmp). Anything else found there is put out
+ * of the way without following it (a link or a file removed, another user's directory renamed
+ * beside it, its contents untouched) and the directory made anew; missing parent directories are
+ * made. Something mounted there that is not a root directory fails. 0, or -1 with the error
+ * set. */
 int VELSMountPointPrepare(const char *path);
 
 /* 1 when something is mounted at exactly path (the mount table's own spelling), else 0. */
