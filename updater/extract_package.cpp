@@ -407,6 +407,20 @@ bool FinishEarlierPayload() {
     return true;
 }
 
+// With "hda1.tgz" still in the update directory, a payload on the volume is what an earlier run
+// left (killed part-way): it is made anew from the archive, so it goes first. It must neither
+// take the room the new one needs nor stay beside it in the other form.
+void RemoveEarlierPayload() {
+    for (const char *name : {kTarTarget, kTgzTarget, VLIBC_CKSUM_FILE_NAME}) {
+        const std::string path = Join(gUPDTVolumePath, name);
+        if (EntryExists(path)) {
+            UPDT_LOG_ERR("%s is left by an earlier run, removing it", path.c_str());
+            if (unlink(path.c_str()) != 0)
+                UPDT_LOG_ERR("unlink %s fail [%m]", path.c_str());
+        }
+    }
+}
+
 int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
     const std::string updateDir = UpdateDir();
     const std::string source = Join(updateDir, kRootSource);
@@ -414,6 +428,7 @@ int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
         if (!FinishEarlierPayload())
             return FailRoot();
     } else {
+        RemoveEarlierPayload();
         bool unpack = decompress != 0 || VolumeHasRoom(pkg);
         std::string payload;
         if (unpack) {

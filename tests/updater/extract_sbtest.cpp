@@ -333,6 +333,42 @@ TEST_F(ExtractPackage, HugeSizesSaturateIntoTheMove) {
     }
 }
 
+// A payload that an earlier run left on the volume (killed part-way) while "hda1.tgz" is still
+// in the update directory is made anew in the form this run chooses: never both forms, and the
+// room the leftover took counts as free.
+TEST_F(ExtractPackage, EarlierPayloadIsReplacedInTheChosenForm) {
+    struct Case {
+        const char *what;
+        const char *leftover;
+        int decompress;
+        bool tar; // the form this run makes
+    };
+    const std::vector<Case> cases = {
+        {"half a tar, then a move", kTar, 0, false},
+        {"part of a moved archive, then decompression", kTgz, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        PlaceArchive();
+        vt::WriteFile(c.leftover, (c.leftover == std::string(kTar) ? tar_ : tgz_).substr(0, 1000));
+        vt::WriteFile(kChecksum, "1 2 stale\n");
+        UPDT_PATCH_INFO pkg{};
+        // Only the move fits, unless asked to decompress.
+        pkg.extractsize = FreeKB(kVolume);
+        ASSERT_EQ(UPDTExtractPackage(&pkg, c.decompress), 0);
+        EXPECT_EQ(vt::FileExists(kTar), c.tar);
+        EXPECT_EQ(vt::FileExists(kTgz), !c.tar);
+        if (c.tar) {
+            EXPECT_EQ(vt::ReadFile(kTar), tar_);
+            ExpectChecksumLine(kTar, "VelsUpgrade.tar");
+        } else {
+            EXPECT_EQ(vt::ReadFile(kTgz), tgz_);
+            ExpectChecksumLine(kTgz, "VelsUpgrade.tar.gz");
+        }
+    }
+}
+
 // The line "checksum.vels" holds for path, as the extraction writes it.
 std::string LineOf(const std::string &path, const std::string &name) {
     uint32_t crc = 0;
