@@ -10,6 +10,7 @@
 #define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
 #define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
 #define VELSHW_TOOL_MKDIR "/bin/mkdir"
+#define VELSHW_PATH_MOUNTS "/proc/self/mounts"
 
 // Disk identification and the hardware version.
 #define VELSHW_DEV_SYS_RAID "/dev/md0"
