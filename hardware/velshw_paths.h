@@ -18,3 +18,8 @@
 
 // System status dump.
 #define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"
+
+// BIOS driver, the board's micro-controller and hardware control.
+#define VELSHW_DEV_BIOS "/dev/velsbios"
+#define VELSHW_DEV_UART2 "/dev/ttyS1"
+#define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"
