@@ -45,3 +45,10 @@
 #define UPDT_PATH_MODULES_DIR "/lib/modules"
 #define UPDT_PATH_DEV_MEM "/dev/mem"
 #define UPDT_PATH_DEV_PHY_ALLOC "/dev/phy_alloc"
+
+// Reboot and power-off.
+#define UPDT_PATH_SCEMD_PID "/var/run/scemd.pid"
+#define UPDT_TOOL_REBOOT "/sbin/reboot"
+#define UPDT_TOOL_POWEROFF "/sbin/poweroff"
+#define UPDT_TOOL_HALT "/sbin/halt"
+#define UPDT_TOOL_LN "/bin/ln"

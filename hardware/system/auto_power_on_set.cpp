@@ -77,8 +77,8 @@ extern "C" int VELSAutoPowerOnSet(const VELS_POWER_SCHEDULE *schedule) {
     if (schedule == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     VELS_POWER_SCHEDULE handed = *schedule;
-    if (schedule->enabled && sys::ScheduleToUtc(*schedule, sys::LocalOffsetWest(time(nullptr)),
-                                                &handed) != 0)
+    if (schedule->enabled &&
+        sys::ScheduleToUtc(*schedule, sys::LocalOffsetWest(time(nullptr)), &handed) != 0)
         return -1;
     vlibc::UniqueFd fd(VELSBiosOpen());
     if (!fd)
@@ -86,7 +86,7 @@ extern "C" int VELSAutoPowerOnSet(const VELS_POWER_SCHEDULE *schedule) {
     if (ioctl(fd.get(), VELS_BIOS_IOCTL_POWER_ON, &handed) != 0)
         return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     // The board's own switch follows the schedule; its answer does not change the result.
-    VELSHwExternalControl(schedule->enabled ? VELS_HW_CMD_SCHEDULE_ON : VELS_HW_CMD_SCHEDULE_OFF,
-                          0, nullptr, 3);
+    VELSHwExternalControl(schedule->enabled ? VELS_HW_CMD_SCHEDULE_ON : VELS_HW_CMD_SCHEDULE_OFF, 0,
+                          nullptr, 3);
     return 0;
 }

@@ -31,13 +31,13 @@ struct UartEntry {
 using namespace std::string_view_literals;
 
 constexpr UartEntry kUartTable[] = {
-    {0x4002, {"4"sv, 0}},   {0x4003, {"5"sv, 0}},     {0x5100, {"B"sv, 0}},
-    {0x5101, {"\x40"sv, 0}}, {0x5102, {"A"sv, 0}},     {0x5200, {"8"sv, 0}},
-    {0x5201, {":"sv, 0}},   {0x5202, {";"sv, 0}},     {0x5203, {"7"sv, 0}},
-    {0x5204, {"9"sv, 0}},   {0x5205, {"LA1"sv, 0}},   {0x5206, {"LA2"sv, 0}},
-    {0x5207, {"LA3"sv, 0}}, {0x5301, {"3"sv, 1200}},  {0x5302, {"2"sv, 600}},
-    {0x5400, {"1"sv, 0}},   {0x5500, {"q"sv, 0}},     {0x5600, {"p"sv, 0}},
-    {0x5700, {"s"sv, 0}},   {0x5701, {"r"sv, 0}},     {0x5800, {"u"sv, 0}},
+    {0x4002, {"4"sv, 0}},    {0x4003, {"5"sv, 0}},    {0x5100, {"B"sv, 0}},
+    {0x5101, {"\x40"sv, 0}}, {0x5102, {"A"sv, 0}},    {0x5200, {"8"sv, 0}},
+    {0x5201, {":"sv, 0}},    {0x5202, {";"sv, 0}},    {0x5203, {"7"sv, 0}},
+    {0x5204, {"9"sv, 0}},    {0x5205, {"LA1"sv, 0}},  {0x5206, {"LA2"sv, 0}},
+    {0x5207, {"LA3"sv, 0}},  {0x5301, {"3"sv, 1200}}, {0x5302, {"2"sv, 600}},
+    {0x5400, {"1"sv, 0}},    {0x5500, {"q"sv, 0}},    {0x5600, {"p"sv, 0}},
+    {0x5700, {"s"sv, 0}},    {0x5701, {"r"sv, 0}},    {0x5800, {"u"sv, 0}},
     {0x5801, {"t"sv, 0}},
 };
 
@@ -95,7 +95,9 @@ UartCommand UartCommandFor(int command) {
     }
 }
 
-bool ControlTypeValid(int type) { return (type >= 1 && type <= 8) || (type >= 101 && type <= 104); }
+bool ControlTypeValid(int type) {
+    return (type >= 1 && type <= 8) || (type >= 101 && type <= 104);
+}
 
 } // namespace velshw::system
 

@@ -83,6 +83,7 @@ DeviceFileStandin::~DeviceFileStandin() {
         waitpid(pid_, nullptr, 0);
     }
     umount2(node_.c_str(), MNT_DETACH);
+    unlink(node_.c_str()); // no device left behind
 }
 
 void DeviceFileStandin::Fail(unsigned cmd, int err) const {
@@ -116,7 +117,9 @@ std::vector<IoctlCall> DeviceFileStandin::Calls(unsigned cmd) const {
     return calls;
 }
 
-void DeviceFileStandin::ClearCalls() const { unlink((state_ + "/calls.log").c_str()); }
+void DeviceFileStandin::ClearCalls() const {
+    unlink((state_ + "/calls.log").c_str());
+}
 
 SerialLineStandin::SerialLineStandin(const std::string &node) : node_(node) {
     RequireSandboxOrThrow("SerialLineStandin");
@@ -136,6 +139,7 @@ SerialLineStandin::SerialLineStandin(const std::string &node) : node_(node) {
 
 SerialLineStandin::~SerialLineStandin() {
     umount2(node_.c_str(), MNT_DETACH);
+    unlink(node_.c_str());
     if (slave_ >= 0)
         close(slave_);
     if (master_ >= 0)

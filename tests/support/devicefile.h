@@ -18,7 +18,7 @@ struct IoctlCall {
 class DeviceFileStandin {
   public:
     // Mounts the stand-in over `node` (created as an empty file); with `backing`, reads and
-    // writes of the device go to that file.
+    // writes of the device go to that file. The node goes with the stand-in.
     explicit DeviceFileStandin(const std::string &node, const std::string &backing = "");
     DeviceFileStandin(const DeviceFileStandin &) = delete;
     DeviceFileStandin &operator=(const DeviceFileStandin &) = delete;
