@@ -29,7 +29,9 @@ constexpr unsigned kAfterKillSeconds = 3;
 constexpr int kInitrdIncrement = 2;
 constexpr int kBiosIncrement = 1;
 
-bool InitrdMode() { return access(UPDT_PATH_INITRD, F_OK) == 0; }
+bool InitrdMode() {
+    return access(UPDT_PATH_INITRD, F_OK) == 0;
+}
 
 std::string Backup() {
     char path[4096];
@@ -49,7 +51,9 @@ int Shell(const char *command) {
 
 namespace {
 
-bool Alive(int pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+bool Alive(int pid) {
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
 
 // The pid file gives only 1..INT_MAX, so no value in it can make kill reach a process group.
 void WaitForEventDaemon() {

@@ -52,3 +52,10 @@
 #define UPDT_TOOL_POWEROFF "/sbin/poweroff"
 #define UPDT_TOOL_HALT "/sbin/halt"
 #define UPDT_TOOL_LN "/bin/ln"
+
+// Flash (MTD) partition update.
+#define UPDT_TOOL_DD "/bin/dd"
+#define UPDT_FLASH_BACKUP_DIR "b@ckup"
+#define UPDT_PATH_MTD_PREFIX "/dev/mtd"
+#define UPDT_PATH_MSYS_MTD0 "/dev/mtd0"
+#define UPDT_PATH_IMAGE_BUFFER "/tmp/imgbuff.tmp"

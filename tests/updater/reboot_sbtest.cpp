@@ -36,8 +36,8 @@ constexpr const char *kPoweroff = "/sbin/poweroff";
 constexpr const char *kHalt = "/sbin/halt";
 
 std::string BiosTime(int second, int minute, int hour) {
-    return std::string{static_cast<char>(second), static_cast<char>(minute),
-                       static_cast<char>(hour), 1, 1, 1, 26};
+    return std::string{
+        static_cast<char>(second), static_cast<char>(minute), static_cast<char>(hour), 1, 1, 1, 26};
 }
 
 // The one power-on request the driver got.
@@ -81,7 +81,9 @@ pid_t StartDaemon(unsigned seconds) {
     return daemon;
 }
 
-bool Alive(pid_t pid) { return kill(pid, 0) == 0; }
+bool Alive(pid_t pid) {
+    return kill(pid, 0) == 0;
+}
 
 class RebootPrepare : public ::testing::Test {
   protected:
