@@ -60,7 +60,8 @@ extern "C" int ErrUPDTAdjustPartitionSize(UPDT_MTD_PATCH *table, int count) {
         if (shift != 0 || r.delta != 0) {
             r.fneedupdate = 1;
             r.start = static_cast<uint32_t>(r.start + shift * gEraseBlockSize);
-            r.size = static_cast<uint32_t>(r.size + static_cast<int64_t>(r.delta) * gEraseBlockSize);
+            r.size =
+                static_cast<uint32_t>(r.size + static_cast<int64_t>(r.delta) * gEraseBlockSize);
             shift += r.delta;
         }
     }

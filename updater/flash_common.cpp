@@ -36,7 +36,9 @@ int32_t Balance(uint32_t size, uint64_t nblock, uint32_t eraseBlock) {
     return static_cast<int32_t>(std::clamp<int64_t>(have - need, INT32_MIN, INT32_MAX));
 }
 
-int Walked(int count) { return std::clamp(count, 0, UPDT_MTD_PATCH_MAX); }
+int Walked(int count) {
+    return std::clamp(count, 0, UPDT_MTD_PATCH_MAX);
+}
 
 void BuildPartitions(const UPDT_MTD_PATCH *table, int count, bool original,
                      UPDT_MSYS_PARTITION out[UPDT_MTD_PATCH_MAX]) {

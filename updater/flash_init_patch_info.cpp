@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -40,8 +40,8 @@ bool LoaderMatchesDevice(const char *file, int index) {
     if (UPDTFileCksum(device.c_str(), devSum, devSize) != 0 || devSum[0] == '\0')
         return true; // no checksum to compare: counts as a match
     unlink(UPDT_PATH_IMAGE_BUFFER);
-    vlibc::UniqueFd out(open(UPDT_PATH_IMAGE_BUFFER,
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    vlibc::UniqueFd out(
+        open(UPDT_PATH_IMAGE_BUFFER, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out) {
         UPDT_LOG_ERR("fail to open %s", UPDT_PATH_IMAGE_BUFFER);
         return true;

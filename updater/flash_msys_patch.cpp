@@ -51,8 +51,8 @@ extern "C" int UPDTMSysDoPatch(const char *directory, UPDT_MTD_PATCH *table, int
         }
         if (static_cast<uint64_t>(st.st_size) > table[n].size) {
             UPDT_FLASH_LOG("the binary size exceeds flash size limit(total = %d blocks)",
-                           static_cast<int>(fl::BlocksFor(static_cast<uint64_t>(st.st_size),
-                                                          gEraseBlockSize)));
+                           static_cast<int>(
+                               fl::BlocksFor(static_cast<uint64_t>(st.st_size), gEraseBlockSize)));
             return -1;
         }
     }

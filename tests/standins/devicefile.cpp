@@ -12,8 +12,8 @@
 //                 its argument points);
 //   <cmd>.result  the value the ioctl returns (default 0).
 // Read and write go to BACKING when given (the contents of a flash device), else read nothing
-// and swallow what is written. The stand-in writes STATEDIR/ready once it is mounted and ends on
-// SIGTERM, unmounting.
+// and swallow what is written; STATEDIR/write.errno fails every write with that errno. The stand-in
+// writes STATEDIR/ready once it is mounted and ends on SIGTERM, unmounting.
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse_lowlevel.h>
 
@@ -113,6 +113,10 @@ void Read(fuse_req_t req, fuse_ino_t, size_t size, off_t off, fuse_file_info *) 
 }
 
 void Write(fuse_req_t req, fuse_ino_t, const char *buf, size_t size, off_t off, fuse_file_info *) {
+    if (long err = ReadNumber(gState + "/write.errno", 0); err > 0) {
+        fuse_reply_err(req, static_cast<int>(err));
+        return;
+    }
     if (gBacking < 0) {
         fuse_reply_write(req, size);
         return;

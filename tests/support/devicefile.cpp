@@ -94,6 +94,14 @@ void DeviceFileStandin::Fail(unsigned cmd, int err) const {
         WriteFile(path, std::to_string(err));
 }
 
+void DeviceFileStandin::FailWrites(int err) const {
+    std::string path = state_ + "/write.errno";
+    if (err == 0)
+        unlink(path.c_str());
+    else
+        WriteFile(path, std::to_string(err));
+}
+
 void DeviceFileStandin::Reply(unsigned cmd, const std::string &bytes) const {
     WriteFile(state_ + "/" + CmdName(cmd) + ".reply", bytes);
 }

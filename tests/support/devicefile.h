@@ -26,6 +26,8 @@ class DeviceFileStandin {
 
     // The ioctl cmd fails with err from now on (0: succeeds again).
     void Fail(unsigned cmd, int err) const;
+    // Every write to the device fails with err from now on (0: writes succeed again).
+    void FailWrites(int err) const;
     // Bytes that cmd copies out to the caller.
     void Reply(unsigned cmd, const std::string &bytes) const;
     // cmd's argument is a pointer to `size` bytes (read for a write command, filled for a read

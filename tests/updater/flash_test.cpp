@@ -22,8 +22,14 @@ TEST(BlocksFor, RoundsUp) {
         uint64_t blocks;
     };
     const std::vector<Case> cases = {
-        {0, 0}, {1, 1}, {kBlock - 1, 1}, {kBlock, 1}, {kBlock + 1, 2}, {3 * kBlock, 3},
-        {3 * kBlock + 1, 4}, {UINT64_C(1) << 40, (UINT64_C(1) << 40) / kBlock},
+        {0, 0},
+        {1, 1},
+        {kBlock - 1, 1},
+        {kBlock, 1},
+        {kBlock + 1, 2},
+        {3 * kBlock, 3},
+        {3 * kBlock + 1, 4},
+        {UINT64_C(1) << 40, (UINT64_C(1) << 40) / kBlock},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fl::BlocksFor(c.datalen, kBlock), c.blocks) << c.datalen;
@@ -44,11 +50,16 @@ TEST(NameUsable, OnePathComponentEndedInItsField) {
         bool usable;
     };
     const std::vector<Case> cases = {
-        {"RedBoot", 16, true},          {"FIS directory", 16, true},
-        {"..", 16, true},               {"", 16, false},
-        {"a/b", 16, false},             {"/", 16, false},
-        {"../../etc", 16, false},       {"fifteen-chars-x", 16, true},
-        {"sixteen-chars-xy", 16, false}, {"kernel", 6, false},
+        {"RedBoot", 16, true},
+        {"FIS directory", 16, true},
+        {"..", 16, true},
+        {"", 16, false},
+        {"a/b", 16, false},
+        {"/", 16, false},
+        {"../../etc", 16, false},
+        {"fifteen-chars-x", 16, true},
+        {"sixteen-chars-xy", 16, false},
+        {"kernel", 6, false},
     };
     for (const Case &c : cases) {
         char field[32] = {};
@@ -59,8 +70,8 @@ TEST(NameUsable, OnePathComponentEndedInItsField) {
 }
 
 TEST(UPDTFlashNameReserved, ThreeNamesAnyCase) {
-    for (const char *n : {"vendor", "VENDOR", "RedBoot Config", "redboot config", "FIS directory",
-                          "fis DIRECTORY"})
+    for (const char *n :
+         {"vendor", "VENDOR", "RedBoot Config", "redboot config", "FIS directory", "fis DIRECTORY"})
         EXPECT_EQ(UPDTFlashNameReserved(n), 1) << n;
     for (const char *n : {"RedBoot", "vendors", "FIS", "", "kernel"})
         EXPECT_EQ(UPDTFlashNameReserved(n), 0) << n;
@@ -156,12 +167,18 @@ TEST_F(AdjustPartitionSize, DonorIsNeverReservedNorTheLoaderNorItself) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"reserved first", {{"vendor", 0, 20, 15, 0}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 0, 1}}, -1},
-        {"loader first", {{"RedBoot.msys", 0, 20, 15, 1}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 0, 1}}, -1},
+        {"reserved first",
+         {{"vendor", 0, 20, 15, 0}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 0, 1}},
+         -1},
+        {"loader first",
+         {{"RedBoot.msys", 0, 20, 15, 1}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 0, 1}},
+         -1},
         {"config first", {{"RedBoot Config", 0, 20, 9, 0}, {"kernel", 20, 2, -1, 1}}, -1},
         {"itself first", {{"kernel", 0, 2, -1, 1}, {"rd", 2, 2, -2, 1}}, -1},
         {"reserved lacking", {{"FIS directory", 0, 1, -1, 0}, {"rd", 1, 9, 5, 1}}, -1},
-        {"one eligible donor", {{"vendor", 0, 20, 15, 0}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 1, 1}}, 0},
+        {"one eligible donor",
+         {{"vendor", 0, 20, 15, 0}, {"kernel", 20, 2, -1, 1}, {"rd", 22, 2, 1, 1}},
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -26,9 +26,9 @@ VLIBC_BEGIN_DECLS
 /* One entry of the RedBoot FIS directory as the flash holds it (256 bytes). */
 typedef struct {
     char name[UPDT_FIS_NAME_SIZE];
-    uint32_t flash_base;  /* byte offset in flash */
+    uint32_t flash_base; /* byte offset in flash */
     uint32_t mem_base;
-    uint32_t size;        /* partition length in bytes */
+    uint32_t size; /* partition length in bytes */
     uint32_t entry_point;
     uint32_t data_length; /* bytes of image data */
     uint8_t unused[UPDT_FIS_ENTRY_SIZE - UPDT_FIS_NAME_SIZE - 5 * 4];
