@@ -76,14 +76,23 @@ void Log(unsigned cmd, const void *data, size_t size) {
     }
 }
 
+// The backing's length: a file's size, or how far a device (a real flash partition) seeks.
+off_t BackingSize() {
+    struct stat st {};
+    if (gBacking < 0 || fstat(gBacking, &st) != 0)
+        return 0;
+    if (S_ISREG(st.st_mode))
+        return st.st_size;
+    off_t end = lseek(gBacking, 0, SEEK_END);
+    return end < 0 ? 0 : end;
+}
+
 struct stat Attr() {
     struct stat st {};
     st.st_ino = FUSE_ROOT_ID;
     st.st_mode = S_IFREG | 0666;
     st.st_nlink = 1;
-    struct stat backing {};
-    if (gBacking >= 0 && fstat(gBacking, &backing) == 0)
-        st.st_size = backing.st_size;
+    st.st_size = BackingSize();
     return st;
 }
 
@@ -121,13 +130,12 @@ void Write(fuse_req_t req, fuse_ino_t, const char *buf, size_t size, off_t off, 
         fuse_reply_write(req, size);
         return;
     }
-    struct stat st {};
-    fstat(gBacking, &st);
-    if (off >= st.st_size) {
+    off_t end = BackingSize();
+    if (off >= end) {
         fuse_reply_err(req, ENOSPC);
         return;
     }
-    size_t room = static_cast<size_t>(st.st_size - off);
+    size_t room = static_cast<size_t>(end - off);
     ssize_t n = pwrite(gBacking, buf, size < room ? size : room, off);
     if (n < 0)
         fuse_reply_err(req, errno);

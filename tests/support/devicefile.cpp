@@ -51,6 +51,7 @@ DeviceFileStandin::DeviceFileStandin(const std::string &node, const std::string 
     state_ = "/run/devicefile" + node;
     MkdirP(state_);
     unlink((state_ + "/ready").c_str());
+    unlink(node.c_str()); // a device node there is replaced, never written through
     WriteFile(node, "", 0666);
     pid_ = fork();
     if (pid_ < 0)
@@ -140,6 +141,7 @@ SerialLineStandin::SerialLineStandin(const std::string &node) : node_(node) {
     slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0)
         Throw(std::string("open ") + name);
+    unlink(node.c_str());
     WriteFile(node, "", 0600);
     if (mount(name, node.c_str(), nullptr, MS_BIND, nullptr) != 0)
         Throw("bind " + std::string(name) + " over " + node);

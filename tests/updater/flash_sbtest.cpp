@@ -141,10 +141,10 @@ TEST_F(MSysInitPatchInfo, BadTablesFail) {
         const UPDT_FIS_ENTRY *entries;
         int count;
     };
-    for (const Case &c : {Case{"null", nullptr, 1}, Case{"no entry", big, 0},
-                          Case{"more than 8", nine, 9}, Case{"name with a slash", slash, 1},
-                          Case{"name not ended", unended, 1}, Case{"beyond the flash", beyond, 1},
-                          Case{"wraps around", wraps, 1}}) {
+    for (const Case &c :
+         {Case{"null", nullptr, 1}, Case{"no entry", big, 0}, Case{"more than 8", nine, 9},
+          Case{"name with a slash", slash, 1}, Case{"name not ended", unended, 1},
+          Case{"beyond the flash", beyond, 1}, Case{"wraps around", wraps, 1}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(UPDTMSysInitPatchInfo(c.entries, c.count), -1);
     }
@@ -171,10 +171,8 @@ class InitPatchInfo : public Flash {
         fisDevice_->Reply(kMemGetInfo, std::string(reinterpret_cast<char *>(&info), sizeof(info)));
     }
     std::vector<UPDT_FIS_ENTRY> entries_ = {
-        Entry("RedBoot", 0, 0x40000, 0x30000),
-        Entry("kernel", 0x40000, 0x200000, 0x1F0000),
-        Entry("rd", 0x240000, 0x400000, 0x100001),
-        Entry("RedBoot Config", 0xFD0000, 0x1000),
+        Entry("RedBoot", 0, 0x40000, 0x30000),     Entry("kernel", 0x40000, 0x200000, 0x1F0000),
+        Entry("rd", 0x240000, 0x400000, 0x100001), Entry("RedBoot Config", 0xFD0000, 0x1000),
         Entry("FIS directory", 0xFE0000, 0x20000),
     };
     std::unique_ptr<vt::DeviceFileStandin> fisDevice_;
@@ -222,14 +220,19 @@ TEST_F(InitPatchInfo, FailuresGiveTheirMessages) {
     wraps[4].size = 0x20000;
     const std::vector<Case> cases = {
         {"erase size 0", e, 0, {{"kernel", "zImage"}}, "): gEraseBlockSize == 0"},
-        {"FIS size 0", noFisSize, 0x10000, {{"kernel", "zImage"}},
+        {"FIS size 0",
+         noFisSize,
+         0x10000,
+         {{"kernel", "zImage"}},
          "): ulAddrMtd7 = fe0000, ulAddrMtd0 = 0, ulSizeMtd7 = 0"},
         {"FIS not above RedBoot", fisBelow, 0x10000, {{"kernel", "zImage"}}, "): flashsize == 0"},
         {"flash size wraps", wraps, 0x10000, {{"kernel", "zImage"}}, "): flashsize == 0"},
-        {"unknown partition", e, 0x10000, {{"kernel", "zImage"}, {"nosuch", "x"}},
+        {"unknown partition",
+         e,
+         0x10000,
+         {{"kernel", "zImage"}, {"nosuch", "x"}},
          "): get idx of partition 1 [nosuch] fail"},
-        {"too big", e, 0x1000, {{"kernel", "zImage"}, {"rd", "zImage"}, {"RedBoot", "zImage"}},
-         ""},
+        {"too big", e, 0x1000, {{"kernel", "zImage"}, {"rd", "zImage"}, {"RedBoot", "zImage"}}, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +335,9 @@ TEST_F(BackupOldPartition, BadNamesAndUnknownDevicesFail) {
 
 // --- The msys driver's own requests -----------------------------------------------------------
 
-std::string Bytes(const void *p, size_t n) { return std::string(static_cast<const char *>(p), n); }
+std::string Bytes(const void *p, size_t n) {
+    return std::string(static_cast<const char *>(p), n);
+}
 
 void Layout(UPDT_MSYS_PARTITION parts[UPDT_MTD_PATCH_MAX]) {
     memset(parts, 0, sizeof(UPDT_MSYS_PARTITION) * UPDT_MTD_PATCH_MAX);
@@ -437,10 +442,10 @@ class MSysPatch : public Flash {
             backing_.push_back("/run/flash/mtd" + std::to_string(i));
             original_.push_back(Pattern(10 + i, 2 * kPartBlocks * kBlock));
             vt::WriteFile(backing_[i], original_[i]);
-            devs_.push_back(std::make_unique<vt::DeviceFileStandin>(
-                "/dev/mtd" + std::to_string(i), backing_[i]));
-            entries_.push_back(Entry(names_[i].c_str(), i * kPartBlocks * kBlock,
-                                     kPartBlocks * kBlock, kBlock));
+            devs_.push_back(std::make_unique<vt::DeviceFileStandin>("/dev/mtd" + std::to_string(i),
+                                                                    backing_[i]));
+            entries_.push_back(
+                Entry(names_[i].c_str(), i * kPartBlocks * kBlock, kPartBlocks * kBlock, kBlock));
             devices.push_back({names_[i], "/dev/mtd" + std::to_string(i)});
         }
         devs_[0]->Pointer(UPDT_MSYS_IOCTL_PARTITION, kPartsBytes);
@@ -535,7 +540,8 @@ TEST_F(MSysPatch, BadImagesLeaveTheFlashAlone) {
         {"no room anywhere", {{1, Pattern(1, 40 * kBlock)}}, false},
         {"image gone since the table was made", {{1, Pattern(1, kBlock)}}, true},
         {"shifted partition without an image",
-         {{1, Pattern(1, 5 * kBlock)}, {3, Pattern(3, kBlock)}}, false},
+         {{1, Pattern(1, 5 * kBlock)}, {3, Pattern(3, kBlock)}},
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
