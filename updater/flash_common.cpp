@@ -47,7 +47,8 @@ void BuildPartitions(const UPDT_MTD_PATCH *table, int count, bool original,
     bool walking = true; // the adjustment's walk ends at the first record without a name
     for (int i = 0; i < Walked(count); ++i) {
         const UPDT_MTD_PATCH &r = table[i];
-        snprintf(out[i].name, sizeof(out[i].name), "%s", r.partition);
+        // Names come from the 16-byte FIS field, so they fit with their NUL.
+        memcpy(out[i].name, r.partition, strnlen(r.partition, sizeof(out[i].name) - 1));
         int64_t start = r.start;
         int64_t size = r.size;
         walking = walking && r.partition[0] != '\0';

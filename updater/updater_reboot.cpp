@@ -108,6 +108,7 @@ extern "C" int UPDTRebootPrepare(void) {
     rb::WaitForEventDaemon();
     int second, minute, hour, increment;
     if (rb::InitrdMode()) {
+        tzset(); // localtime_r need not read the zone itself
         time_t now = time(nullptr);
         struct tm local {};
         localtime_r(&now, &local);

@@ -50,9 +50,13 @@ std::string Pattern(int seed, size_t size) {
     return s;
 }
 
-std::string PartNode(int k) { return "/dev/vels-mtd/part" + std::to_string(k); }
+std::string PartNode(int k) {
+    return "/dev/vels-mtd/part" + std::to_string(k);
+}
 
-std::string PartName(int k) { return k == 0 ? "RedBoot.msys" : "part" + std::to_string(k); }
+std::string PartName(int k) {
+    return k == 0 ? "RedBoot.msys" : "part" + std::to_string(k);
+}
 
 // Partition k as the whole device holds it: read independently of the partition devices.
 std::string OnFlash(int k) {
@@ -133,8 +137,7 @@ class FlashVm : public ::testing::Test {
             e.data_length = kBlock;
             entries_.push_back(e);
             snprintf(gUPDTPartitions[k].name, sizeof(gUPDTPartitions[k].name), "%s", e.name);
-            snprintf(gUPDTPartitions[k].device, sizeof(gUPDTPartitions[k].device), "/dev/mtd%d",
-                     k);
+            snprintf(gUPDTPartitions[k].device, sizeof(gUPDTPartitions[k].device), "/dev/mtd%d", k);
             snprintf(gUPDTMtdPatch[k].file, sizeof(gUPDTMtdPatch[k].file), "img%d", k);
         }
         gUPDTPartitionCount = kParts;
@@ -176,8 +179,7 @@ TEST_F(FlashVm, BackupWriteVerify) {
     const std::string a = Pattern(2, 3 * kBlock + 11), b = Pattern(3, kBlock);
     Prepare({{2, a}, {5, b}});
     for (int k = 0; k < kParts; ++k)
-        EXPECT_EQ(vt::ReadFile(std::string(kUpdateDir) + "/b@ckup/mtd_" + PartName(k)),
-                  Original(k))
+        EXPECT_EQ(vt::ReadFile(std::string(kUpdateDir) + "/b@ckup/mtd_" + PartName(k)), Original(k))
             << k;
     ASSERT_EQ(UPDTMSysDoPatch(kUpdateDir, gUPDTMtdPatch, kParts), 0);
     for (int k = 0; k < kParts; ++k) {
