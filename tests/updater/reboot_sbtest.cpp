@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -160,12 +162,23 @@ TEST_F(RebootPrepare, FailuresOfTheClockAndThePowerOn) {
     EXPECT_TRUE(vt::SyslogContains(" Failed to get device."));
 }
 
-TEST_F(RebootPrepare, DaemonEndingAfterTwoSecondsIsWaitedForTwice) {
+// The daemon ends during the second wait (it is ended as soon as that wait is logged, so the
+// case does not hang on the machine's speed): two waits, no kill.
+TEST_F(RebootPrepare, DaemonEndingDuringTheSecondWaitIsWaitedForTwice) {
     bios_->Reply(VELS_BIOS_IOCTL_TIME_GET, BiosTime(0, 0, 12));
-    pid_t daemon = StartDaemon(2);
+    pid_t daemon = StartDaemon(0);
     ASSERT_GT(daemon, 0);
     vt::WriteFile(kPidFile, std::to_string(daemon) + "\n");
-    ASSERT_EQ(UPDTRebootPrepare(), 0);
+    std::atomic<bool> done{false};
+    std::thread ender([&] {
+        while (!done && !vt::SyslogContains(" Waiting for scemd terminatation --- 4"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        kill(daemon, SIGTERM);
+    });
+    int rc = UPDTRebootPrepare();
+    done = true;
+    ender.join();
+    ASSERT_EQ(rc, 0);
     EXPECT_TRUE(vt::SyslogContains(" Waiting for scemd terminatation --- 5"));
     EXPECT_TRUE(vt::SyslogContains(" Waiting for scemd terminatation --- 4"));
     EXPECT_FALSE(vt::SyslogContains(" Waiting for scemd terminatation --- 3"));
