@@ -101,7 +101,7 @@ VELS_HW_CONTROL ControlOf(const vt::IoctlCall &call) {
 }
 
 TEST(BiosOpen, OpensTheDriverReadWrite) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     EXPECT_EQ(VELSBiosOpen(), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
     vt::DeviceFileStandin bios(kBios);
@@ -112,7 +112,7 @@ TEST(BiosOpen, OpensTheDriverReadWrite) {
 }
 
 TEST(HwExternalControl, TypesOutsideTheRangesFailWithTheMessage) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     vt::DeviceFileStandin bios(kBios);
     for (int type : {0, 9, 100, 105, -1}) {
         SCOPED_TRACE(type);
@@ -130,7 +130,7 @@ TEST(HwExternalControl, TypesOutsideTheRangesFailWithTheMessage) {
 
 // A negative length sends nothing and is a failure, not a success.
 TEST(HwExternalControl, BadLengthsSendNothing) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     vt::DeviceFileStandin bios(kBios);
     const char data[] = "abc";
     EXPECT_EQ(VELSHwExternalControl(0x5400, -1, data, 3), -1);
@@ -141,7 +141,7 @@ TEST(HwExternalControl, BadLengthsSendNothing) {
 }
 
 TEST(HwExternalControl, BiosRecordCarriesCommandLengthAndData) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     vt::DeviceFileStandin bios(kBios);
     struct Case {
         const char *what;
@@ -181,7 +181,7 @@ TEST(HwExternalControl, NoBiosDeviceFails) {
 }
 
 TEST(HwExternalControl, Uart2SendsTheCommandCharacters) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"supportuart2", "yes"}});
     vt::DeviceFileStandin bios(kBios);
     vt::SerialLineStandin uart(kUart);
@@ -230,7 +230,7 @@ VELS_POWER_SCHEDULE ScheduleOf(const vt::IoctlCall &call) {
 }
 
 TEST(AutoPowerOnSet, EnabledScheduleReachesTheDriverInUtc) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     setenv("TZ", "CST-8", 1);
     vt::DeviceFileStandin bios(kBios);
     VELS_POWER_SCHEDULE local{};
@@ -256,7 +256,7 @@ TEST(AutoPowerOnSet, EnabledScheduleReachesTheDriverInUtc) {
 }
 
 TEST(AutoPowerOnSet, DisabledScheduleIsHandedUnchanged) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     setenv("TZ", "CST-8", 1);
     vt::DeviceFileStandin bios(kBios);
     VELS_POWER_SCHEDULE local{};
@@ -270,7 +270,7 @@ TEST(AutoPowerOnSet, DisabledScheduleIsHandedUnchanged) {
 }
 
 TEST(AutoPowerOnSet, FailuresSendNoControlCommand) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     VELS_POWER_SCHEDULE local{};
     local.count = 1;
     local.enabled = 1;

@@ -43,6 +43,14 @@ std::string Unhex(const std::string &hex) {
 
 } // namespace
 
+bool FuseAvailable() {
+    for (const std::string &line : ReadLines("/proc/filesystems")) {
+        if (line == "nodev\tfuse")
+            return true;
+    }
+    return false;
+}
+
 DeviceFileStandin::DeviceFileStandin(const std::string &node, const std::string &backing)
     : node_(node) {
     RequireSandboxOrThrow("DeviceFileStandin");

@@ -4,11 +4,16 @@
 // outside the sandbox.
 #pragma once
 
+#include "support/sandbox.h"
+
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace vels::test {
+
+// Whether the kernel offers FUSE file systems, which the device stand-in is.
+bool FuseAvailable();
 
 struct IoctlCall {
     unsigned cmd = 0;
@@ -61,3 +66,11 @@ class SerialLineStandin {
 };
 
 } // namespace vels::test
+
+// Skips the case outside the sandbox, or where the kernel cannot give the device stand-in.
+#define VELS_REQUIRE_DEVICE_STANDIN()                                                              \
+    do {                                                                                           \
+        VELS_REQUIRE_SANDBOX();                                                                    \
+        if (!::vels::test::FuseAvailable())                                                        \
+            GTEST_SKIP() << "the kernel has no FUSE file systems (needed by the device stand-in)"; \
+    } while (0)

@@ -90,8 +90,7 @@ bool Alive(pid_t pid) {
 class RebootPrepare : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!vt::InSandbox())
-            GTEST_SKIP() << vt::SandboxUnavailableReason();
+        VELS_REQUIRE_DEVICE_STANDIN();
         setenv("TZ", "UTC0", 1);
         bios_ = std::make_unique<vt::DeviceFileStandin>(kBios);
     }
@@ -309,7 +308,7 @@ TEST_F(RebootSwap, FailuresStopAtTheirStep) {
 }
 
 TEST(RebootMain, ActsOnlyAsReboot) {
-    VELS_REQUIRE_SANDBOX();
+    VELS_REQUIRE_DEVICE_STANDIN();
     setenv("TZ", "UTC0", 1);
     InstallSystemPrograms(false);
     EXPECT_EQ(UPDTRebootMain(nullptr), -1);
