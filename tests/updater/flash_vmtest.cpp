@@ -87,7 +87,7 @@ class FlashVmEnvironment : public ::testing::Environment {
         if (!vt::InVm())
             return;
         // The device stand-in needs FUSE; without it its cases skip.
-        (void)!system("modprobe -q fuse");
+        (void)!system("/sbin/modprobe -q fuse");
         vt::MkdirP("/dev/vels-mtd");
         Node(kMaster, 0);
         int fd = open(kMaster, O_RDWR | O_CLOEXEC);
