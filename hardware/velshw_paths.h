@@ -26,6 +26,7 @@
 #define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
 #define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
 #define VELSHW_EBOX_INFO_FILE "vels_pm_info"
+
 // BIOS driver, the board's micro-controller and hardware control.
 #define VELSHW_DEV_UART2 "/dev/ttyS1"
 #define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"
