@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ebox/velshw_ebox_internal.h"
+#include "support/devicefile.h"
 #include "support/ebox_chip.h"
 #include "support/fuse_file.h"
 #include "support/sandbox.h"
@@ -37,11 +38,9 @@ inline EboxKeys EboxInfo(const std::string &deviceId, const std::string &emid,
 class EboxTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        VELS_REQUIRE_SANDBOX();
-        const std::string why = FuseFile::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        bios_ = std::make_unique<BiosStandin>(1);
+        VELS_REQUIRE_FUSE();
+        bios_ = std::make_unique<DeviceFileStandin>(kBiosDevice);
+        AnswerEboxSupport(*bios_, 1);
         EboxPauses().clear();
         velshw::ebox::SetPause(EboxRecordPause);
     }
@@ -59,7 +58,7 @@ class EboxTest : public ::testing::Test {
         return "/sys/class/scsi_host/" + entry + "/";
     }
 
-    std::unique_ptr<BiosStandin> bios_;
+    std::unique_ptr<DeviceFileStandin> bios_;
     std::vector<std::unique_ptr<EboxChip>> chips_;
 };
 

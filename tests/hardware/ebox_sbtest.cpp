@@ -215,29 +215,28 @@ class EboxSupport : public ::testing::Test {};
 
 // A yes of the BIOS driver is kept; a no (0 or 3) is asked again.
 TEST_F(EboxSupport, AsksTheBiosDriverUntilItSaysYes) {
-    VELS_REQUIRE_SANDBOX();
-    const std::string why = vt::FuseFile::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+    VELS_REQUIRE_FUSE();
     EXPECT_EQ(ebox_is_eunit_supported(), 0); // no driver device
-    vt::BiosStandin bios(0);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
+    vt::AnswerEboxSupport(bios, 0);
     EXPECT_EQ(ebox_is_eunit_supported(), 0);
-    bios.SetAnswer(3);
+    vt::AnswerEboxSupport(bios, 3);
     EXPECT_EQ(ebox_is_eunit_supported(), 0);
-    EXPECT_EQ(bios.Requests(), 2);
+    EXPECT_EQ(bios.Calls(vt::kEboxSupportRequest).size(), 2u);
+    EXPECT_EQ(bios.Calls().size(), 2u);
     vt::WriteEboxHost("host1", EboxInfo("9705", "0", "KV932", "/dev/sda"));
     EXPECT_EQ(ebox_is_present("/sys/class/scsi_host/host1/"), 0);
     char name[32] = "unset";
     EXPECT_EQ(ebox_disk_ebox_name_get("/dev/sda", name, sizeof(name)), -1);
     EXPECT_STREQ(name, "unset");
-    bios.SetAnswer(2);
+    vt::AnswerEboxSupport(bios, 2);
     EXPECT_EQ(ebox_is_eunit_supported(), 1);
     EXPECT_EQ(ebox_is_present("/sys/class/scsi_host/host1/"), 1);
-    bios.SetAnswer(0);
+    vt::AnswerEboxSupport(bios, 0);
     EXPECT_EQ(ebox_is_eunit_supported(), 1);
-    const int asked = bios.Requests();
+    const size_t asked = bios.Calls().size();
     EXPECT_EQ(ebox_is_eunit_supported(), 1);
-    EXPECT_EQ(bios.Requests(), asked);
+    EXPECT_EQ(bios.Calls().size(), asked);
 }
 
 class EboxSem : public vt::EboxTest {};

@@ -90,7 +90,6 @@ TEST(SysStatusDump, RunsTheToolAndFailsOnlyOnANegativeResult) {
         {"system/sys_status_dump.cpp:", " VLIBCExecl(/usr/vels/sbin/vels_system_dump) failed"}));
 }
 
-constexpr const char *kBios = "/dev/velsbios";
 constexpr const char *kUart = "/dev/ttyS1";
 
 VELS_HW_CONTROL ControlOf(const vt::IoctlCall &call) {
@@ -101,10 +100,10 @@ VELS_HW_CONTROL ControlOf(const vt::IoctlCall &call) {
 }
 
 TEST(BiosOpen, OpensTheDriverReadWrite) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     EXPECT_EQ(VELSBiosOpen(), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     int fd = VELSBiosOpen();
     ASSERT_GE(fd, 0);
     EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, O_RDWR);
@@ -112,8 +111,8 @@ TEST(BiosOpen, OpensTheDriverReadWrite) {
 }
 
 TEST(HwExternalControl, TypesOutsideTheRangesFailWithTheMessage) {
-    VELS_REQUIRE_DEVICE_STANDIN();
-    vt::DeviceFileStandin bios(kBios);
+    VELS_REQUIRE_FUSE();
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     for (int type : {0, 9, 100, 105, -1}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(VELSHwExternalControl(0x5400, 0, nullptr, type), -1);
@@ -130,8 +129,8 @@ TEST(HwExternalControl, TypesOutsideTheRangesFailWithTheMessage) {
 
 // A negative length sends nothing and is a failure, not a success.
 TEST(HwExternalControl, BadLengthsSendNothing) {
-    VELS_REQUIRE_DEVICE_STANDIN();
-    vt::DeviceFileStandin bios(kBios);
+    VELS_REQUIRE_FUSE();
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     const char data[] = "abc";
     EXPECT_EQ(VELSHwExternalControl(0x5400, -1, data, 3), -1);
     EXPECT_EQ(VELSHwExternalControl(0x5400, -1, nullptr, 3), -1);
@@ -141,8 +140,8 @@ TEST(HwExternalControl, BadLengthsSendNothing) {
 }
 
 TEST(HwExternalControl, BiosRecordCarriesCommandLengthAndData) {
-    VELS_REQUIRE_DEVICE_STANDIN();
-    vt::DeviceFileStandin bios(kBios);
+    VELS_REQUIRE_FUSE();
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     struct Case {
         const char *what;
         std::string data;
@@ -181,9 +180,9 @@ TEST(HwExternalControl, NoBiosDeviceFails) {
 }
 
 TEST(HwExternalControl, Uart2SendsTheCommandCharacters) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"supportuart2", "yes"}});
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     vt::SerialLineStandin uart(kUart);
     struct Case {
         int command;
@@ -230,9 +229,9 @@ VELS_POWER_SCHEDULE ScheduleOf(const vt::IoctlCall &call) {
 }
 
 TEST(AutoPowerOnSet, EnabledScheduleReachesTheDriverInUtc) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     setenv("TZ", "CST-8", 1);
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     VELS_POWER_SCHEDULE local{};
     local.count = 2;
     local.enabled = 1;
@@ -256,9 +255,9 @@ TEST(AutoPowerOnSet, EnabledScheduleReachesTheDriverInUtc) {
 }
 
 TEST(AutoPowerOnSet, DisabledScheduleIsHandedUnchanged) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     setenv("TZ", "CST-8", 1);
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     VELS_POWER_SCHEDULE local{};
     local.count = 1;
     local.entries[0] = {10, 0, 0x02};
@@ -270,14 +269,14 @@ TEST(AutoPowerOnSet, DisabledScheduleIsHandedUnchanged) {
 }
 
 TEST(AutoPowerOnSet, FailuresSendNoControlCommand) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     VELS_POWER_SCHEDULE local{};
     local.count = 1;
     local.enabled = 1;
     EXPECT_EQ(VELSAutoPowerOnSet(nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
     EXPECT_EQ(VELSAutoPowerOnSet(&local), -1); // no driver
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     bios.Fail(VELS_BIOS_IOCTL_POWER_ON, EINVAL);
     EXPECT_EQ(VELSAutoPowerOnSet(&local), -1);
     EXPECT_TRUE(bios.Calls(VELS_BIOS_IOCTL_HW_CONTROL).empty());

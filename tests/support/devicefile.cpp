@@ -3,174 +3,202 @@
 #include "support/files.h"
 #include "support/kernel.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
-#include <system_error>
-#include <thread>
+#include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vels::test {
 
-namespace {
+// What the test scripted and what the device saw; the FUSE thread and the test share it.
+struct DeviceFileStandin::State {
+    std::mutex mutex;
+    vlibc::UniqueFd backing;
+    std::map<unsigned, int> errnos;
+    std::map<unsigned, std::string> replies;
+    std::map<unsigned, size_t> pointers;
+    int writeErrno = 0;
+    std::vector<IoctlCall> calls;
 
-std::string CmdName(unsigned cmd) {
-    char name[16];
-    snprintf(name, sizeof(name), "%08X", cmd);
-    return name;
-}
-
-std::string Unhex(const std::string &hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-[[noreturn]] void Throw(const std::string &what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-} // namespace
-
-bool FuseAvailable() {
-    for (const std::string &line : ReadLines("/proc/filesystems")) {
-        if (line == "nodev\tfuse")
-            return true;
+    // The backing's length: a file's size, or how far a device (a real flash partition) seeks.
+    off_t Size() const {
+        struct stat st {};
+        if (!backing || fstat(backing.get(), &st) != 0)
+            return 0;
+        if (S_ISREG(st.st_mode))
+            return st.st_size;
+        const off_t end = lseek(backing.get(), 0, SEEK_END);
+        return end < 0 ? 0 : end;
     }
-    return false;
-}
+
+    ssize_t ReadAt(char *buf, size_t size, off_t off) const {
+        if (!backing)
+            return 0;
+        const ssize_t n = pread(backing.get(), buf, size, off);
+        return n < 0 ? -errno : n;
+    }
+
+    // A flash device does not grow: a write at its end finds no room.
+    ssize_t WriteAt(const char *buf, size_t size, off_t off) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (writeErrno != 0)
+            return -writeErrno;
+        if (!backing)
+            return static_cast<ssize_t>(size);
+        const off_t end = Size();
+        if (off >= end)
+            return -ENOSPC;
+        const size_t room = static_cast<size_t>(end - off);
+        const ssize_t n = pwrite(backing.get(), buf, std::min(size, room), off);
+        return n < 0 ? -errno : n;
+    }
+
+    // For a Pointer command the bytes are moved to and from the caller's memory directly: the
+    // size the command encodes is that of the pointer, not of what it points to.
+    int Ioctl(FuseFile::Ioctl &r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const bool writes = (_IOC_DIR(r.cmd) & _IOC_WRITE) != 0;
+        const bool reads = (_IOC_DIR(r.cmd) & _IOC_READ) != 0;
+        const auto pointer = pointers.find(r.cmd);
+        if (pointer != pointers.end()) {
+            std::string data(pointer->second, '\0');
+            iovec local{data.data(), data.size()};
+            iovec remote{r.arg, data.size()};
+            if (writes && process_vm_readv(r.caller, &local, 1, &remote, 1, 0) !=
+                              static_cast<ssize_t>(data.size()))
+                return -EFAULT;
+            calls.push_back({r.cmd, writes ? data : std::string()});
+        } else {
+            calls.push_back({r.cmd, r.in});
+        }
+        if (const auto err = errnos.find(r.cmd); err != errnos.end())
+            return -err->second;
+        const auto reply = replies.find(r.cmd);
+        if (pointer == pointers.end()) {
+            if (reply != replies.end()) {
+                r.out = reply->second;
+                r.out.resize(r.outSize, '\0');
+            }
+            return 0;
+        }
+        r.out.clear(); // the kernel must not copy the pointer's own bytes back
+        if (reply != replies.end() && reads) {
+            std::string data = reply->second;
+            data.resize(pointer->second, '\0');
+            iovec local{data.data(), data.size()};
+            iovec remote{r.arg, data.size()};
+            if (process_vm_writev(r.caller, &local, 1, &remote, 1, 0) !=
+                static_cast<ssize_t>(data.size()))
+                return -EFAULT;
+        }
+        return 0;
+    }
+};
 
 DeviceFileStandin::DeviceFileStandin(const std::string &node, const std::string &backing)
-    : node_(node) {
+    : node_(node), state_(std::make_unique<State>()) {
     RequireSandboxOrThrow("DeviceFileStandin");
-    if (access("/dev/fuse", F_OK) != 0 && mknod("/dev/fuse", S_IFCHR | 0666, makedev(10, 229)) != 0)
-        Throw("mknod /dev/fuse");
-    state_ = "/run/devicefile" + node;
-    MkdirP(state_);
-    unlink((state_ + "/ready").c_str());
+    if (!backing.empty()) {
+        state_->backing.reset(open(backing.c_str(), O_RDWR | O_CLOEXEC));
+        if (!state_->backing)
+            ThrowErrno("open " + backing);
+    }
     unlink(node.c_str()); // a device node there is replaced, never written through
     WriteFile(node, "", 0666);
-    pid_ = fork();
-    if (pid_ < 0)
-        Throw("fork");
-    if (pid_ == 0) {
-        std::string prog = std::string(VELS_BINARY_DIR) + "/tests/standins/vels-devicefile";
-        if (backing.empty())
-            execl(prog.c_str(), prog.c_str(), node.c_str(), state_.c_str(), nullptr);
-        else
-            execl(prog.c_str(), prog.c_str(), node.c_str(), state_.c_str(), backing.c_str(),
-                  nullptr);
-        _exit(127);
-    }
-    for (int i = 0; i < 500; ++i) {
-        if (FileExists(state_ + "/ready"))
-            return;
-        int status;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            throw std::runtime_error("the device stand-in for " + node + " did not start");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    throw std::runtime_error("the device stand-in for " + node + " did not get ready");
+    State *state = state_.get();
+    FuseFile::Handlers handlers;
+    handlers.size = [state] { return state->Size(); };
+    handlers.readAt = [state](char *buf, size_t size, off_t off) {
+        return state->ReadAt(buf, size, off);
+    };
+    handlers.writeAt = [state](const char *buf, size_t size, off_t off) {
+        return state->WriteAt(buf, size, off);
+    };
+    handlers.ioctl = [state](FuseFile::Ioctl &request) { return state->Ioctl(request); };
+    file_ = std::make_unique<FuseFile>(node, std::move(handlers));
 }
 
 DeviceFileStandin::~DeviceFileStandin() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    umount2(node_.c_str(), MNT_DETACH);
+    file_.reset();
     unlink(node_.c_str()); // no device left behind
 }
 
 void DeviceFileStandin::Fail(unsigned cmd, int err) const {
-    std::string path = state_ + "/" + CmdName(cmd) + ".errno";
+    std::lock_guard<std::mutex> lock(state_->mutex);
     if (err == 0)
-        unlink(path.c_str());
+        state_->errnos.erase(cmd);
     else
-        WriteFile(path, std::to_string(err));
+        state_->errnos[cmd] = err;
 }
 
 void DeviceFileStandin::FailWrites(int err) const {
-    std::string path = state_ + "/write.errno";
-    if (err == 0)
-        unlink(path.c_str());
-    else
-        WriteFile(path, std::to_string(err));
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->writeErrno = err;
 }
 
 void DeviceFileStandin::Reply(unsigned cmd, const std::string &bytes) const {
-    WriteFile(state_ + "/" + CmdName(cmd) + ".reply", bytes);
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->replies[cmd] = bytes;
 }
 
 void DeviceFileStandin::Pointer(unsigned cmd, size_t size) const {
-    WriteFile(state_ + "/" + CmdName(cmd) + ".ptr", std::to_string(size));
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->pointers[cmd] = size;
 }
 
 std::vector<IoctlCall> DeviceFileStandin::Calls(unsigned cmd) const {
+    std::lock_guard<std::mutex> lock(state_->mutex);
     std::vector<IoctlCall> calls;
-    for (const std::string &line : ReadLines(state_ + "/calls.log")) {
-        size_t tab = line.find('\t');
-        if (tab == std::string::npos)
-            continue;
-        IoctlCall call;
-        call.cmd = static_cast<unsigned>(std::stoul(line.substr(0, tab), nullptr, 16));
-        call.bytes = Unhex(line.substr(tab + 1));
+    for (const IoctlCall &call : state_->calls) {
         if (cmd == 0 || call.cmd == cmd)
-            calls.push_back(std::move(call));
+            calls.push_back(call);
     }
     return calls;
 }
 
 void DeviceFileStandin::ClearCalls() const {
-    unlink((state_ + "/calls.log").c_str());
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->calls.clear();
 }
 
 SerialLineStandin::SerialLineStandin(const std::string &node) : node_(node) {
     RequireSandboxOrThrow("SerialLineStandin");
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
-        Throw("posix_openpt");
-    const char *name = ptsname(master_);
+    master_.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master_ || grantpt(master_.get()) != 0 || unlockpt(master_.get()) != 0)
+        ThrowErrno("posix_openpt");
+    const char *name = ptsname(master_.get());
     if (name == nullptr)
-        Throw("ptsname");
-    slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ < 0)
-        Throw(std::string("open ") + name);
+        ThrowErrno("ptsname");
+    slave_.reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!slave_)
+        ThrowErrno(std::string("open ") + name);
     unlink(node.c_str());
     WriteFile(node, "", 0600);
     if (mount(name, node.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        Throw("bind " + std::string(name) + " over " + node);
+        ThrowErrno("bind " + std::string(name) + " over " + node);
 }
 
 SerialLineStandin::~SerialLineStandin() {
     umount2(node_.c_str(), MNT_DETACH);
     unlink(node_.c_str());
-    if (slave_ >= 0)
-        close(slave_);
-    if (master_ >= 0)
-        close(master_);
 }
 
 std::string SerialLineStandin::Received(int wait_ms) const {
     std::string out;
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{master_.get(), POLLIN, 0};
     int timeout = wait_ms;
     while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
         char buf[256];
-        ssize_t n = read(master_, buf, sizeof(buf));
+        ssize_t n = read(master_.get(), buf, sizeof(buf));
         if (n <= 0)
             break;
         out.append(buf, static_cast<size_t>(n));

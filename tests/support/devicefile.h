@@ -1,19 +1,25 @@
-// Device stand-ins inside the appliance sandbox: a driver this machine lacks, answered by the
-// FUSE stand-in tests/standins/devicefile.cpp mounted over a file in the sandbox's /dev, and a
-// serial line given as a pseudo-terminal bound over its device name. Both refuse (throw)
-// outside the sandbox.
+// Device stand-ins inside the appliance sandbox (or the appliance VM): a driver this machine
+// lacks, answered by a FuseFile mounted over a file in /dev that records every ioctl and answers
+// it as the test scripted, and a serial line given as a pseudo-terminal bound over its device
+// name. Both refuse (throw) outside the sandbox; cases that use the device stand-in start with
+// VELS_REQUIRE_FUSE().
 #pragma once
 
+#include "support/fuse_file.h"
 #include "support/sandbox.h"
 
+#include <vlibc/unique_fd.hpp>
+
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace vels::test {
 
-// Whether the kernel offers FUSE file systems, which the device stand-in is.
-bool FuseAvailable();
+// The BIOS driver's device: the hardware control, the clock and the power-on schedule, and the
+// expansion-unit support request.
+inline constexpr const char *kBiosDevice = "/dev/velsbios";
 
 struct IoctlCall {
     unsigned cmd = 0;
@@ -23,7 +29,8 @@ struct IoctlCall {
 class DeviceFileStandin {
   public:
     // Mounts the stand-in over `node` (created as an empty file); with `backing`, reads and
-    // writes of the device go to that file. The node goes with the stand-in.
+    // writes of the device go to that file or device (its length is the device's), else reads
+    // give nothing and writes are swallowed. The node goes with the stand-in.
     explicit DeviceFileStandin(const std::string &node, const std::string &backing = "");
     DeviceFileStandin(const DeviceFileStandin &) = delete;
     DeviceFileStandin &operator=(const DeviceFileStandin &) = delete;
@@ -33,7 +40,8 @@ class DeviceFileStandin {
     void Fail(unsigned cmd, int err) const;
     // Every write to the device fails with err from now on (0: writes succeed again).
     void FailWrites(int err) const;
-    // Bytes that cmd copies out to the caller.
+    // Bytes that cmd copies out to the caller, zero-padded to the size cmd encodes (without
+    // them, what the caller handed in goes back).
     void Reply(unsigned cmd, const std::string &bytes) const;
     // cmd's argument is a pointer to `size` bytes (read for a write command, filled for a read
     // command).
@@ -43,9 +51,10 @@ class DeviceFileStandin {
     void ClearCalls() const;
 
   private:
+    struct State;
     std::string node_;
-    std::string state_;
-    pid_t pid_ = -1;
+    std::unique_ptr<State> state_;
+    std::unique_ptr<FuseFile> file_;
 };
 
 // A pseudo-terminal bound over `node` ("/dev/ttyS1"); the test reads what was sent to it.
@@ -61,16 +70,8 @@ class SerialLineStandin {
 
   private:
     std::string node_;
-    int master_ = -1;
-    int slave_ = -1; // kept open so the line never hangs up between the caller's opens
+    vlibc::UniqueFd master_;
+    vlibc::UniqueFd slave_; // kept open so the line never hangs up between the caller's opens
 };
 
 } // namespace vels::test
-
-// Skips the case outside the sandbox, or where the kernel cannot give the device stand-in.
-#define VELS_REQUIRE_DEVICE_STANDIN()                                                              \
-    do {                                                                                           \
-        VELS_REQUIRE_SANDBOX();                                                                    \
-        if (!::vels::test::FuseAvailable())                                                        \
-            GTEST_SKIP() << "the kernel has no FUSE file systems (needed by the device stand-in)"; \
-    } while (0)

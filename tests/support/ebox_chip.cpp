@@ -183,29 +183,6 @@ std::string EboxChip::OnRead() {
     return text;
 }
 
-BiosStandin::BiosStandin(int answer) : answer_(answer) {
-    FuseFile::Handlers handlers;
-    handlers.ioctl = [this](unsigned cmd, void *out, size_t size) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (cmd != 0x80044B29U || size != sizeof(int))
-            return -ENOTTY;
-        ++requests_;
-        memcpy(out, &answer_, sizeof(int));
-        return 0;
-    };
-    file_ = std::make_unique<FuseFile>("/dev/velsbios", std::move(handlers));
-}
-
-void BiosStandin::SetAnswer(int answer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answer_ = answer;
-}
-
-int BiosStandin::Requests() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
-
 } // namespace vels::test
 
 namespace vels::test {

@@ -1,7 +1,7 @@
 // A stand-in for an expansion unit's port-multiplier chip behind its "vels_pm_gpio" file: it
 // decodes each command word as the chip family does (the 9705's strobes and pin addresses,
 // the 3xxx's pin selects and output word), keeps the latches, answers reads with "gpio=0x.."
-// and records every word written. Also a stand-in for the BIOS driver device that answers the
+// and records every word written; and the answer of the BIOS device stand-in to the
 // expansion-unit support request. Inside the appliance sandbox only.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/devicefile.h"
 #include "support/fuse_file.h"
 
 namespace vels::test {
@@ -71,19 +72,14 @@ class EboxChip {
     std::unique_ptr<FuseFile> file_;
 };
 
-// "/dev/velsbios" answering the expansion-unit support request with answer.
-class BiosStandin {
-  public:
-    explicit BiosStandin(int answer);
-    void SetAnswer(int answer);
-    int Requests();
+// The BIOS driver's expansion-unit support request (on the device stand-in over kBiosDevice):
+// its answer is an int.
+inline constexpr unsigned kEboxSupportRequest = 0x80044B29u;
 
-  private:
-    std::mutex mutex_;
-    int answer_;
-    int requests_ = 0;
-    std::unique_ptr<FuseFile> file_;
-};
+inline void AnswerEboxSupport(const DeviceFileStandin &bios, int answer) {
+    bios.Reply(kEboxSupportRequest,
+               std::string(reinterpret_cast<const char *>(&answer), sizeof(answer)));
+}
 
 } // namespace vels::test
 

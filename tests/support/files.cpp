@@ -14,11 +14,9 @@
 
 namespace vels::test {
 
-namespace {
-[[noreturn]] void Throw(const std::string &what, const std::string &path) {
-    throw std::system_error(errno, std::generic_category(), what + " " + path);
+void ThrowErrno(const std::string &what) {
+    throw std::system_error(errno, std::generic_category(), what);
 }
-} // namespace
 
 void MkdirP(const std::string &path, mode_t mode) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {
@@ -26,7 +24,7 @@ void MkdirP(const std::string &path, mode_t mode) {
             continue;
         std::string part = path.substr(0, pos);
         if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            Throw("mkdir", part);
+            ThrowErrno("mkdir " + part);
     }
 }
 
@@ -36,7 +34,7 @@ void WriteFile(const std::string &path, const std::string &content, mode_t mode)
         MkdirP(path.substr(0, slash));
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0)
-        Throw("open", path);
+        ThrowErrno("open " + path);
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
@@ -46,19 +44,19 @@ void WriteFile(const std::string &path, const std::string &content, mode_t mode)
             int saved = errno;
             close(fd);
             errno = saved;
-            Throw("write", path);
+            ThrowErrno("write " + path);
         }
         done += static_cast<size_t>(n);
     }
     fchmod(fd, mode); // the umask must not change what the test asked for
     if (close(fd) != 0)
-        Throw("close", path);
+        ThrowErrno("close " + path);
 }
 
 std::string ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        Throw("open", path);
+        ThrowErrno("open " + path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -102,7 +100,7 @@ std::vector<std::string> ListDir(const std::string &dir) {
 TempDir::TempDir(const std::string &prefix) {
     std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr)
-        Throw("mkdtemp", tmpl);
+        ThrowErrno("mkdtemp " + tmpl);
     path_ = tmpl;
 }
 

@@ -9,6 +9,9 @@
 
 namespace vels::test {
 
+// Throws std::system_error for errno, saying what failed ("open /etc/x").
+[[noreturn]] void ThrowErrno(const std::string &what);
+
 // Creates every missing directory of `path` (like mkdir -p).
 void MkdirP(const std::string &path, mode_t mode = 0755);
 

@@ -48,23 +48,21 @@ struct FuseFile::Impl {
 
     static Impl *Of(fuse_req_t req) { return static_cast<Impl *>(fuse_req_userdata(req)); }
 
-    static void Attr(struct stat *st) {
-        memset(st, 0, sizeof(*st));
-        st->st_ino = FUSE_ROOT_ID;
-        st->st_mode = S_IFREG | 0666;
-        st->st_nlink = 1;
-    }
-
-    static void GetAttr(fuse_req_t req, fuse_ino_t, struct fuse_file_info *) {
-        struct stat st;
-        Attr(&st);
+    static void ReplyAttr(fuse_req_t req) {
+        const Handlers &h = Of(req)->handlers;
+        struct stat st {};
+        st.st_ino = FUSE_ROOT_ID;
+        st.st_mode = S_IFREG | 0666;
+        st.st_nlink = 1;
+        st.st_size = h.size ? h.size() : 0;
         fuse_reply_attr(req, &st, 0);
     }
 
+    static void GetAttr(fuse_req_t req, fuse_ino_t, struct fuse_file_info *) { ReplyAttr(req); }
+
+    // The file keeps its length: a truncation on open (a device's) is ignored.
     static void SetAttr(fuse_req_t req, fuse_ino_t, struct stat *, int, struct fuse_file_info *) {
-        struct stat st;
-        Attr(&st);
-        fuse_reply_attr(req, &st, 0);
+        ReplyAttr(req);
     }
 
     static void OpenFile(fuse_req_t req, fuse_ino_t, struct fuse_file_info *fi) {
@@ -85,6 +83,15 @@ struct FuseFile::Impl {
     static void Read(fuse_req_t req, fuse_ino_t, size_t size, off_t off,
                      struct fuse_file_info *fi) {
         Impl *self = Of(req);
+        if (self->handlers.readAt) {
+            std::string buf(size, '\0');
+            const ssize_t n = self->handlers.readAt(buf.data(), size, off);
+            if (n < 0)
+                fuse_reply_err(req, int(-n));
+            else
+                fuse_reply_buf(req, buf.data(), size_t(n));
+            return;
+        }
         std::string part;
         {
             std::lock_guard<std::mutex> lock(self->mutex);
@@ -95,9 +102,17 @@ struct FuseFile::Impl {
         fuse_reply_buf(req, part.data(), part.size());
     }
 
-    static void Write(fuse_req_t req, fuse_ino_t, const char *buf, size_t size, off_t,
+    static void Write(fuse_req_t req, fuse_ino_t, const char *buf, size_t size, off_t off,
                       struct fuse_file_info *fi) {
         Impl *self = Of(req);
+        if (self->handlers.writeAt) {
+            const ssize_t n = self->handlers.writeAt(buf, size, off);
+            if (n < 0)
+                fuse_reply_err(req, int(-n));
+            else
+                fuse_reply_write(req, size_t(n));
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(self->mutex);
             self->opens[fi->fh].in.append(buf, size);
@@ -128,25 +143,37 @@ struct FuseFile::Impl {
         fuse_reply_err(req, 0);
     }
 
-    static void Ioctl(fuse_req_t req, fuse_ino_t, unsigned int cmd, void *, struct fuse_file_info *,
-                      unsigned, const void *, size_t, size_t outSize) {
+    static void Ioctl(fuse_req_t req, fuse_ino_t, unsigned int cmd, void *arg,
+                      struct fuse_file_info *, unsigned, const void *in, size_t inSize,
+                      size_t outSize) {
         Impl *self = Of(req);
         if (!self->handlers.ioctl) {
             fuse_reply_err(req, ENOTTY);
             return;
         }
-        std::string out(outSize, '\0');
-        const int rc = self->handlers.ioctl(cmd, out.data(), out.size());
-        if (rc < 0)
+        FuseFile::Ioctl request;
+        request.cmd = cmd;
+        request.arg = arg;
+        request.caller = fuse_req_ctx(req)->pid;
+        request.in.assign(static_cast<const char *>(in), inSize);
+        request.outSize = outSize;
+        request.out = request.in;
+        request.out.resize(outSize, '\0');
+        const int rc = self->handlers.ioctl(request);
+        if (rc < 0) {
             fuse_reply_err(req, -rc);
-        else
-            fuse_reply_ioctl(req, 0, out.data(), out.size());
+            return;
+        }
+        if (request.out.size() > outSize)
+            request.out.resize(outSize);
+        fuse_reply_ioctl(req, rc, request.out.empty() ? nullptr : request.out.data(),
+                         request.out.size());
     }
 };
 
 std::string FuseFile::Unavailable() {
-    if (access("/.vels-sandbox", F_OK) != 0)
-        return "FUSE files are mounted only inside the appliance sandbox";
+    if (!InSandbox())
+        return SandboxUnavailableReason();
     if (!EnsureFuseNode())
         return "no FUSE device (/dev/fuse) on this machine";
     // The kernel may still refuse the mount (a container without the FUSE file system).
@@ -185,9 +212,12 @@ FuseFile::FuseFile(const std::string &path, Handlers handlers) : impl_(new Impl)
         o.ioctl = Impl::Ioctl;
         return o;
     }();
+    // Any user may open it, as its mode says (FUSE alone admits only the mounting user).
     char arg0[] = "vels-fuse-file";
-    char *argv[] = {arg0, nullptr};
-    struct fuse_args args = FUSE_ARGS_INIT(1, argv);
+    char opt[] = "-o";
+    char opts[] = "allow_other,fsname=vels-fuse-file";
+    char *argv[] = {arg0, opt, opts, nullptr};
+    struct fuse_args args = FUSE_ARGS_INIT(3, argv);
     impl_->session = fuse_session_new(&args, &ops, sizeof(ops), impl_.get());
     fuse_opt_free_args(&args);
     if (impl_->session == nullptr)

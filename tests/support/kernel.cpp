@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <stdexcept>
-#include <system_error>
 
 #include <sys/mount.h>
 #include <sys/statfs.h>
@@ -24,7 +23,7 @@ bool IsTmpfs(const std::string &path) {
 
 void MountTmpfs(const std::string &path) {
     if (mount("tmpfs", path.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0)
-        throw std::system_error(errno, std::generic_category(), "mount tmpfs on " + path);
+        ThrowErrno("mount tmpfs on " + path);
 }
 
 } // namespace

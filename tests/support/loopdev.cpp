@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -27,30 +26,10 @@ namespace {
 
 constexpr unsigned kLoopMajor = 7;
 
-[[noreturn]] void Throw(const std::string &what) {
-    throw std::system_error(errno, std::generic_category(), what);
-}
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 // Whether `loop` is still bound to the file named `image` (another sandbox may already have
 // reused the device for a file of its own).
 bool BoundTo(const std::string &loop, const std::string &image) {
-    Fd fd(open(loop.c_str(), O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(open(loop.c_str(), O_RDONLY | O_CLOEXEC));
     loop_info64 info{};
     if (fd.get() < 0 || ioctl(fd.get(), LOOP_GET_STATUS64, &info) != 0)
         return false;
@@ -65,13 +44,13 @@ LoopImage::LoopImage(const LoopImageOptions &options) : options_(options) {
     std::string tmpl = "/tmp/vels-loop-XXXXXX";
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
-        Throw("mkostemp " + tmpl);
-    Fd file(fd);
+        ThrowErrno("mkostemp " + tmpl);
+    vlibc::UniqueFd file(fd);
     image_ = tmpl;
     try {
         size_ = static_cast<unsigned long long>(options.size_mb) << 20;
         if (ftruncate(file.get(), static_cast<off_t>(size_)) != 0)
-            Throw("ftruncate " + image_);
+            ThrowErrno("ftruncate " + image_);
         if (!options.fstype.empty()) {
             std::vector<std::string> argv = {"mkfs." + options.fstype, "-q", "-F"};
             if (!options.populate_from.empty())
@@ -90,7 +69,7 @@ LoopImage::LoopImage(const LoopImageOptions &options) : options_(options) {
             if (slash != std::string::npos && slash > 0)
                 MkdirP(options.device.substr(0, slash));
             if (mknod(options.device.c_str(), S_IFBLK | 0660, dev_) != 0)
-                Throw("mknod " + options.device);
+                ThrowErrno("mknod " + options.device);
             device_ = options.device;
         }
         if (!options.mount_point.empty())
@@ -131,26 +110,26 @@ LoopImage::~LoopImage() {
 }
 
 void LoopImage::Attach(bool read_only) {
-    Fd control(open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    vlibc::UniqueFd control(open("/dev/loop-control", O_RDWR | O_CLOEXEC));
     if (control.get() < 0)
-        Throw("open /dev/loop-control");
-    Fd backing(open(image_.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+        ThrowErrno("open /dev/loop-control");
+    vlibc::UniqueFd backing(open(image_.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
     if (backing.get() < 0)
-        Throw("open " + image_);
+        ThrowErrno("open " + image_);
     // Loop devices are shared by every sandbox: another one may take the free device between
     // our request and our configuring it, so ask again.
     for (int attempt = 0; attempt < 200; ++attempt) {
         int n = ioctl(control.get(), LOOP_CTL_GET_FREE);
         if (n < 0)
-            Throw("LOOP_CTL_GET_FREE");
+            ThrowErrno("LOOP_CTL_GET_FREE");
         std::string path = "/dev/loop" + std::to_string(n);
         dev_t dev = makedev(kLoopMajor, static_cast<unsigned>(n));
         struct stat st;
         if (stat(path.c_str(), &st) != 0 && mknod(path.c_str(), S_IFBLK | 0660, dev) != 0)
-            Throw("mknod " + path);
-        Fd loop(open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+            ThrowErrno("mknod " + path);
+        vlibc::UniqueFd loop(open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
         if (loop.get() < 0)
-            Throw("open " + path);
+            ThrowErrno("open " + path);
         loop_config config{};
         config.fd = static_cast<__u32>(backing.get());
         config.info.lo_flags = LO_FLAGS_AUTOCLEAR | (read_only ? LO_FLAGS_READ_ONLY : 0);
@@ -159,11 +138,11 @@ void LoopImage::Attach(bool read_only) {
         if (ioctl(loop.get(), LOOP_CONFIGURE, &config) == 0) {
             loop_ = path;
             dev_ = dev;
-            loop_fd_ = loop.release();
+            loop_fd_ = std::move(loop);
             return;
         }
         if (errno != EBUSY)
-            Throw("LOOP_CONFIGURE " + path);
+            ThrowErrno("LOOP_CONFIGURE " + path);
         std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 10));
     }
     throw std::runtime_error("no free loop device for " + image_);
@@ -176,7 +155,7 @@ void LoopImage::Mount(const std::string &mount_point) {
     std::string type = options_.fstype.empty() ? "ext4" : options_.fstype;
     unsigned long flags = options_.read_only ? MS_RDONLY : 0;
     if (mount(device().c_str(), mount_point.c_str(), type.c_str(), flags, nullptr) != 0)
-        Throw("mount " + device() + " on " + mount_point);
+        ThrowErrno("mount " + device() + " on " + mount_point);
     mounted_ = mount_point;
 }
 
@@ -192,12 +171,11 @@ void LoopImage::Unmount() {
 
 void LoopImage::Detach() {
     Unmount();
-    if (loop_fd_ >= 0) {
+    if (loop_fd_) {
         // With autoclear set, clearing while still in use (mounted elsewhere) only marks the
         // device to detach itself when its last user goes.
-        ioctl(loop_fd_, LOOP_CLR_FD, 0);
-        close(loop_fd_);
-        loop_fd_ = -1;
+        ioctl(loop_fd_.get(), LOOP_CLR_FD, 0);
+        loop_fd_.reset();
         // The kernel finishes the detach after the last close; wait for it (bounded), so a
         // test sees the device free once the object is gone.
         for (int i = 0; i < 1000 && BoundTo(loop_, image_); ++i)

@@ -3,6 +3,8 @@
 // unmounted and detached when the object goes away, also when the test fails.
 #pragma once
 
+#include <vlibc/unique_fd.hpp>
+
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -52,7 +54,7 @@ class LoopImage {
     std::string loop_;
     std::string device_;
     std::string mounted_;
-    int loop_fd_ = -1;
+    vlibc::UniqueFd loop_fd_;
     dev_t dev_ = 0;
     unsigned long long size_ = 0;
 };

@@ -156,7 +156,7 @@ TEST_F(MSysInitPatchInfo, BadTablesFail) {
 class InitPatchInfo : public Flash {
   protected:
     void SetUp() override {
-        VELS_REQUIRE_DEVICE_STANDIN();
+        VELS_REQUIRE_FUSE();
         Flash::SetUp();
         if (IsSkipped())
             return;
@@ -352,7 +352,7 @@ void Layout(UPDT_MSYS_PARTITION parts[UPDT_MTD_PATCH_MAX]) {
 constexpr size_t kPartsBytes = sizeof(UPDT_MSYS_PARTITION) * UPDT_MTD_PATCH_MAX;
 
 TEST_F(Flash, MSysFormatSendsTheUnitsThenThePartitions) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     vt::DeviceFileStandin mtd0("/dev/mtd0");
     mtd0.Pointer(UPDT_MSYS_IOCTL_PARTITION, kPartsBytes);
     UPDT_MSYS_PARTITION parts[UPDT_MTD_PATCH_MAX];
@@ -391,7 +391,7 @@ TEST_F(Flash, MSysFormatWithoutTheDevice) {
 }
 
 TEST_F(Flash, MSysGetPartitionInfoCopiesTheNames) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     vt::DeviceFileStandin mtd0("/dev/mtd0");
     mtd0.Pointer(UPDT_MSYS_IOCTL_GET_PARTS, kPartsBytes);
     UPDT_MSYS_PARTITION parts[UPDT_MTD_PATCH_MAX];
@@ -435,7 +435,7 @@ class MSysPatch : public Flash {
   protected:
     static constexpr uint32_t kPartBlocks = 4;
     void SetUp() override {
-        VELS_REQUIRE_DEVICE_STANDIN();
+        VELS_REQUIRE_FUSE();
         Flash::SetUp();
         if (IsSkipped())
             return;

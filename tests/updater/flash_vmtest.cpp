@@ -211,7 +211,7 @@ TEST_F(FlashVm, KernelRefusesTheMakersRequests) {
 // A write that fails half way (partition 3's device is gone) is rolled back from the backups:
 // every partition ends byte for byte as it was.
 TEST_F(FlashVm, FailedWriteIsRolledBack) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     vt::DeviceFileStandin mtd0("/dev/mtd0", PartNode(0));
     mtd0.Pointer(UPDT_MSYS_IOCTL_PARTITION, sizeof(UPDT_MSYS_PARTITION) * kParts);
     const std::string a = Pattern(1, kPartBytes), b = Pattern(2, 2 * kBlock + 1);
@@ -240,7 +240,7 @@ TEST_F(FlashVm, FailedWriteIsRolledBack) {
 // Partition 0 written through the stand-in reaches the real flash: the stand-in only adds the
 // maker's requests.
 TEST_F(FlashVm, StandInPassesDataToTheRealPartition) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     vt::DeviceFileStandin mtd0("/dev/mtd0", PartNode(0));
     const std::string loader = Pattern(9, kBlock + 3);
     Prepare({{0, loader}});

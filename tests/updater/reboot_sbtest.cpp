@@ -31,7 +31,6 @@ namespace vt = vels::test;
 
 namespace {
 
-constexpr const char *kBios = "/dev/velsbios";
 constexpr const char *kPidFile = "/var/run/scemd.pid";
 constexpr const char *kReboot = "/sbin/reboot";
 constexpr const char *kPoweroff = "/sbin/poweroff";
@@ -90,9 +89,9 @@ bool Alive(pid_t pid) {
 class RebootPrepare : public ::testing::Test {
   protected:
     void SetUp() override {
-        VELS_REQUIRE_DEVICE_STANDIN();
+        VELS_REQUIRE_FUSE();
         setenv("TZ", "UTC0", 1);
-        bios_ = std::make_unique<vt::DeviceFileStandin>(kBios);
+        bios_ = std::make_unique<vt::DeviceFileStandin>(vt::kBiosDevice);
     }
     std::unique_ptr<vt::DeviceFileStandin> bios_;
 };
@@ -308,7 +307,7 @@ TEST_F(RebootSwap, FailuresStopAtTheirStep) {
 }
 
 TEST(RebootMain, ActsOnlyAsReboot) {
-    VELS_REQUIRE_DEVICE_STANDIN();
+    VELS_REQUIRE_FUSE();
     setenv("TZ", "UTC0", 1);
     InstallSystemPrograms(false);
     EXPECT_EQ(UPDTRebootMain(nullptr), -1);
@@ -319,7 +318,7 @@ TEST(RebootMain, ActsOnlyAsReboot) {
     // Without the BIOS device the power cycle cannot be prepared: nothing is powered off.
     EXPECT_EQ(UPDTRebootMain("/sbin/reboot"), -1);
     EXPECT_TRUE(vt::StandinCalls().empty());
-    vt::DeviceFileStandin bios(kBios);
+    vt::DeviceFileStandin bios(vt::kBiosDevice);
     bios.Reply(VELS_BIOS_IOCTL_TIME_GET, BiosTime(0, 0, 12));
     for (const char *path : {"/sbin/reboot", "reboot", "/any/dir/reboot"}) {
         unlink(vt::kStandinLog);
