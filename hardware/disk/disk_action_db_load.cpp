@@ -19,8 +19,7 @@ extern "C" int VELSDiskDbModelReplaceName(const char *szTemplate, char *szPath, 
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     szPath[0] = '\0';
     char model[1024] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, "upnpmodelname", model, sizeof(model), 0) <=
-        0) {
+    if (VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, "upnpmodelname", model, sizeof(model), 0) <= 0) {
         VLIBC_ERR_SET(ERR_READ_FAILED);
         VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname", VELSHW_PATH_VELSINFO);
         return -1;

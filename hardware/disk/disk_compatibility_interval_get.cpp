@@ -73,7 +73,9 @@ int DiskCompatVersionParse(const char *text, int *build, int *nano) {
 
 namespace {
 
-bool VersionBelow(int b1, int n1, int b2, int n2) { return b1 < b2 || (b1 == b2 && n1 < n2); }
+bool VersionBelow(int b1, int n1, int b2, int n2) {
+    return b1 < b2 || (b1 == b2 && n1 < n2);
+}
 
 } // namespace
 

@@ -11,11 +11,29 @@ namespace {
 
 // In code order: the index is the code.
 constexpr const char *kActions[] = {
-    "APM_255",     "APM_254",   "NCQ_OFF",     "NCQ_ON",      "WD_IDLE_CHECK",
-    "DSLEEP_WCACHE_OFF",        "WD_IDLE_OFF", "WCACHE_OFF",  "HIBERNATION_OFF",
-    "DSLEEP_OFF",  "TIMEOUT_15", "TIMEOUT_23", "SECERA_OFF",  "EPC_OFF",
-    "SCT_OFF",     "WCACHE_OFF_DISABLE",       "TRIM_OFF",    "DZAT_OFF",
-    "DSL_OFF",     "NCQ_ADJUST", "DUMMY",      "START_STOP",  "FW_UPGRADE_IN_VXO_UPGRADE",
+    "APM_255",
+    "APM_254",
+    "NCQ_OFF",
+    "NCQ_ON",
+    "WD_IDLE_CHECK",
+    "DSLEEP_WCACHE_OFF",
+    "WD_IDLE_OFF",
+    "WCACHE_OFF",
+    "HIBERNATION_OFF",
+    "DSLEEP_OFF",
+    "TIMEOUT_15",
+    "TIMEOUT_23",
+    "SECERA_OFF",
+    "EPC_OFF",
+    "SCT_OFF",
+    "WCACHE_OFF_DISABLE",
+    "TRIM_OFF",
+    "DZAT_OFF",
+    "DSL_OFF",
+    "NCQ_ADJUST",
+    "DUMMY",
+    "START_STOP",
+    "FW_UPGRADE_IN_VXO_UPGRADE",
 };
 static_assert(sizeof(kActions) / sizeof(kActions[0]) == DISK_ACTION_NONE);
 

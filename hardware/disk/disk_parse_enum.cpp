@@ -44,13 +44,14 @@ xmlDoc *ReadDocument(const char *path) {
     struct stat st;
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kXmlMaxBytes)
         return nullptr;
-    return xmlReadFd(fd.get(), path, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                  XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+    return xmlReadFd(fd.get(), path, nullptr,
+                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
 }
 
 // At most 31 characters, then blanks trimmed.
 void CopyValue(const xmlChar *value, char (&out)[32]) {
-    snprintf(out, sizeof(out), "%.31s", value != nullptr ? reinterpret_cast<const char *>(value) : "");
+    snprintf(out, sizeof(out), "%.31s",
+             value != nullptr ? reinterpret_cast<const char *>(value) : "");
     VLIBCStrTrim(out, nullptr, " \t\r\n");
 }
 

@@ -52,8 +52,7 @@ bool WriteWorkingCopy(json_object *db) {
     if (!fd)
         return false;
     bool ok = fchmod(fd.get(), 0644) == 0 &&
-              json_object_to_fd(fd.get(), db, JSON_C_TO_STRING_PLAIN) == 0 &&
-              fsync(fd.get()) == 0;
+              json_object_to_fd(fd.get(), db, JSON_C_TO_STRING_PLAIN) == 0 && fsync(fd.get()) == 0;
     ok = close(fd.release()) == 0 && ok;
     ok = ok && rename(tmp.c_str(), VELSHW_PATH_DRIVE_ATTR_DB_TMP) == 0;
     if (!ok)
@@ -70,7 +69,7 @@ json_object *DriveAttributeDbLoad() {
         db = JsonLoadFd(fd.get());
     } else if (VLIBCFileExist(VELSHW_PATH_DRIVE_ATTR_DB)) {
         db = JsonLoadFile(VELSHW_PATH_DRIVE_ATTR_DB);
-        if (db != nullptr && !WriteWorkingCopy(db))
+        if (db != nullptr && json_object_is_type(db, json_type_object) && !WriteWorkingCopy(db))
             VELSHW_LOG_ERR("Failed to write db to %s", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
     } else {
         VLIBC_ERR_SET(ERR_VELSHW_NOT_EXIST);

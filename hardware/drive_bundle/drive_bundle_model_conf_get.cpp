@@ -59,7 +59,8 @@ extern "C" int VELSDriveBundleSmartAttrGet(json_object *pAttrs, const char *szKe
         VELSHW_LOG_ERR("Failed to get %s from db", szKey != nullptr ? szKey : "(null)");
         return -1;
     }
-    auto *entry = static_cast<DRIVE_BUNDLE_SMART_ATTR *>(calloc(1, sizeof(DRIVE_BUNDLE_SMART_ATTR)));
+    auto *entry =
+        static_cast<DRIVE_BUNDLE_SMART_ATTR *>(calloc(1, sizeof(DRIVE_BUNDLE_SMART_ATTR)));
     if (entry == nullptr) {
         VELSHW_LOG_ERR("Failed to calloc %zu", sizeof(DRIVE_BUNDLE_SMART_ATTR));
         return -1;
@@ -132,7 +133,8 @@ int DriveBundleModelConfFromObject(json_object *model, DRIVE_BUNDLE_MODEL_CONF *
 
 } // namespace velshw
 
-extern "C" int VELSDriveBundleModelConfGet(const char *szDevPath, DRIVE_BUNDLE_MODEL_CONF **ppConf) {
+extern "C" int VELSDriveBundleModelConfGet(const char *szDevPath,
+                                           DRIVE_BUNDLE_MODEL_CONF **ppConf) {
     if (szDevPath == nullptr || ppConf == nullptr || *ppConf != nullptr) {
         VELSHW_LOG_ERR("Invalid input arguments");
         return -1;

@@ -76,21 +76,20 @@ TEST(VELSDiskParseEnum, BrokenFiles) {
         const char *file;
         int missingOk, result;
     } cases[] = {
-        {"missing.xml", 0, -1},         {"missing.xml", 1, 0},
-        {"truncated.xml", 0, -1},       {"truncated.xml", 1, 0},
-        {"mismatched_tags.xml", 0, -1}, {"mismatched_tags.xml", 1, 0},
-        {"no_entries.xml", 0, -1},      {"no_entries.xml", 1, 0},
+        {"missing.xml", 0, -1},    {"missing.xml", 1, 0},          {"truncated.xml", 0, -1},
+        {"truncated.xml", 1, 0},   {"mismatched_tags.xml", 0, -1}, {"mismatched_tags.xml", 1, 0},
+        {"no_entries.xml", 0, -1}, {"no_entries.xml", 1, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.missingOk));
         // A list that already holds entries: a failure frees them, a tolerated file keeps them.
         EntryList list;
-        ASSERT_EQ(VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control/disk",
-                                    0),
-                  0);
-        EXPECT_EQ(VELSDiskParseEnum(Fixture(c.file).c_str(), &list, "/disk_control/disk",
-                                    c.missingOk),
-                  c.result);
+        ASSERT_EQ(
+            VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control/disk", 0),
+            0);
+        EXPECT_EQ(
+            VELSDiskParseEnum(Fixture(c.file).c_str(), &list, "/disk_control/disk", c.missingOk),
+            c.result);
         EXPECT_EQ(list.count, c.result == 0 ? 7 : 0);
         EXPECT_EQ(list.pEntries == nullptr, c.result != 0);
     }
@@ -103,9 +102,9 @@ TEST(VELSDiskParseEnum, BrokenFiles) {
 // then not be the keyword alone).
 TEST(VELSDiskParseEnum, ExternalEntitiesAreNotLoaded) {
     EntryList list;
-    ASSERT_EQ(VELSDiskParseEnum(Fixture("external_entity.xml").c_str(), &list,
-                                "/disk_control/disk", 0),
-              0);
+    ASSERT_EQ(
+        VELSDiskParseEnum(Fixture("external_entity.xml").c_str(), &list, "/disk_control/disk", 0),
+        0);
     ASSERT_EQ(list.count, 1);
     EXPECT_STREQ(list.pEntries[0].szAction, "NCQ_OFF");
 }

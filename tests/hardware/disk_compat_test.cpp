@@ -57,8 +57,8 @@ TEST(DiskCompatStatusFromDb, TimeLine) {
         {"Samsung SSD 870", "SVT01", 42218, 0, DISK_COMPAT_UNVERIFIED},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.model) + " " + c.firmware + " " + std::to_string(c.build) +
-                     "." + std::to_string(c.nano));
+        SCOPED_TRACE(std::string(c.model) + " " + c.firmware + " " + std::to_string(c.build) + "." +
+                     std::to_string(c.nano));
         EXPECT_EQ(Status("timeline.db", c.model, c.firmware, c.build, c.nano), c.status);
     }
 }
@@ -106,10 +106,18 @@ TEST(DiskCompatVersionParse, Texts) {
         const char *text;
         int result, build, nano;
     } cases[] = {
-        {"42218.3", 0, 42218, 3},   {"42218", 0, 42218, 0},     {" 7.10 ", 0, 7, 10},
-        {"0.0", 0, 0, 0},           {"42218.", -1, 0, 0},       {".3", -1, 0, 0},
-        {"", -1, 0, 0},             {"7.x", -1, 0, 0},          {"-1.0", -1, 0, 0},
-        {"1e3", -1, 0, 0},          {"2147483648.0", -1, 0, 0}, {"1.2.3", -1, 0, 0},
+        {"42218.3", 0, 42218, 3},
+        {"42218", 0, 42218, 0},
+        {" 7.10 ", 0, 7, 10},
+        {"0.0", 0, 0, 0},
+        {"42218.", -1, 0, 0},
+        {".3", -1, 0, 0},
+        {"", -1, 0, 0},
+        {"7.x", -1, 0, 0},
+        {"-1.0", -1, 0, 0},
+        {"1e3", -1, 0, 0},
+        {"2147483648.0", -1, 0, 0},
+        {"1.2.3", -1, 0, 0},
         {"2147483647.2147483647", 0, 2147483647, 2147483647},
     };
     for (const Case &c : cases) {
@@ -121,7 +129,9 @@ TEST(DiskCompatVersionParse, Texts) {
     }
 }
 
-json_object *Node(const char *json) { return json_tokener_parse(json); }
+json_object *Node(const char *json) {
+    return json_tokener_parse(json);
+}
 
 TEST(VELSDiskCompatibilityIntervalGet, Results) {
     const char *node = R"({"vxo_ver": ["100.0", "200.0"], "compatibility_interval": [
@@ -197,8 +207,8 @@ TEST(VELSDiskCompatibilityLatestFirmwareGet, Results) {
         EXPECT_EQ(fw.reserved2, 0);
     }
     DISK_COMPAT_FIRMWARE fw = {};
-    for (const char *broken : {"truncated.db", "top_not_object.db", "missing.db",
-                               "key_spelled_right.db"}) {
+    for (const char *broken :
+         {"truncated.db", "top_not_object.db", "missing.db", "key_spelled_right.db"}) {
         SCOPED_TRACE(broken);
         EXPECT_EQ(VELSDiskCompatibilityLatestFirmwareGet("WD40EFRX-68N32N0",
                                                          Fixture(broken).c_str(), &fw),

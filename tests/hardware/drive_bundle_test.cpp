@@ -26,7 +26,7 @@ TEST(VELSRegexMatch, Cases) {
         {"ABC", "abc", REG_EXTENDED | REG_ICASE, 0, 1},
         {"WD40EFRX", "WD[0-9]+EFRX", REG_EXTENDED, 1, 1},
         {"WD40EFRX", "WD[0-9]+EFRX", 0, 0, 0}, // "+" is literal in a basic expression
-        {"abc", "(", REG_EXTENDED, 0, 0},       // does not compile
+        {"abc", "(", REG_EXTENDED, 0, 0},      // does not compile
         {"abc", "[", REG_EXTENDED, 0, 0},
         {nullptr, "abc", REG_EXTENDED, 0, 0},
         {"abc", nullptr, REG_EXTENDED, 0, 0},
@@ -138,8 +138,9 @@ TEST(VELSDriveBundleSmartAttrGet, Members) {
         velshw::JsonPtr obj(json_tokener_parse(c.json));
         ASSERT_TRUE(obj);
         DRIVE_BUNDLE_SMART_ATTR *attr = reinterpret_cast<DRIVE_BUNDLE_SMART_ATTR *>(1);
-        EXPECT_EQ(VELSDriveBundleSmartAttrGet(obj.get(), "a", DRIVE_BUNDLE_ATTR_POWER_ON_HOUR, &attr),
-                  c.result);
+        EXPECT_EQ(
+            VELSDriveBundleSmartAttrGet(obj.get(), "a", DRIVE_BUNDLE_ATTR_POWER_ON_HOUR, &attr),
+            c.result);
         if (c.result == 0) {
             ASSERT_NE(attr, nullptr);
             EXPECT_EQ(attr->mask, c.mask);

@@ -10,11 +10,11 @@ struct json_object;
 VLIBC_BEGIN_DECLS
 
 /* Verdicts of the lookup. */
-#define DISK_COMPAT_UNKNOWN 0         /* no verdict: a failure on the way */
+#define DISK_COMPAT_UNKNOWN 0 /* no verdict: a failure on the way */
 #define DISK_COMPAT_SUPPORT 1
-#define DISK_COMPAT_UNVERIFIED 2      /* also a model the database does not list */
+#define DISK_COMPAT_UNVERIFIED 2 /* also a model the database does not list */
 #define DISK_COMPAT_NOT_SUPPORT 3
-#define DISK_COMPAT_NOT_CHECKED 4     /* the appliance does not check disk compatibility */
+#define DISK_COMPAT_NOT_CHECKED 4      /* the appliance does not check disk compatibility */
 #define DISK_COMPAT_NOT_SUPPORT_VELS 5 /* not supported, but one of the maker's own disks */
 
 /* The newest firmware the database knows for a disk model. */
@@ -30,7 +30,8 @@ typedef struct {
 int VELSDiskCompatibilityGet(const char *szDevPath, int skipFlagCheck);
 /* Verdict for build.nano; with skipFlagCheck 0 an appliance without support_disk_compatibility
  * answers DISK_COMPAT_NOT_CHECKED at once. */
-int VELSDiskCompatibilityGetByVersion(const char *szDevPath, int build, int nano, int skipFlagCheck);
+int VELSDiskCompatibilityGetByVersion(const char *szDevPath, int build, int nano,
+                                      int skipFlagCheck);
 /* Keys "base" and "nano" of "/etc.defaults/VERSION". 0, or -1 (also when a value is not a
  * number: a build of 0 would pick the verdict of the oldest builds). */
 int VELSDiskCompatibilityVersionGet(int *pBuild, int *pNano);
