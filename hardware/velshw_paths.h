@@ -18,3 +18,16 @@
 
 // System status dump.
 #define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"
+
+// Disk compatibility database, disk-action database, drive bundles.
+#define VELSHW_PATH_VELSINFO "/etc.defaults/velsinfo.conf"
+#define VELSHW_PATH_VERSION "/etc.defaults/VERSION"
+#define VELSHW_DIR_DISK_COMPAT "/var/lib/disk-compatibility/"
+#define VELSHW_DIR_DISK_ACTION "/var/lib/diskaction/"
+#define VELSHW_PATH_DRIVE_ATTR_DB "/var/lib/drive_attribute/drive_attribute.db"
+#define VELSHW_PATH_DRIVE_ATTR_DB_TMP "/tmp/drive_attribute.db"
+#define VELSHW_NAME_DRIVE_ATTR_DB "drive_attribute.db"
+#define VELSHW_NAME_DISK_ACTION_DB "diskaction.xml"
+#define VELSHW_NAME_DISK_ACTION_CUSTOM "%s_diskaction_custom.xml"
+#define VELSHW_XPATH_DISK_ACTION "/disk_control/disk"
+#define VELSHW_XPATH_DISK_ACTION_CUSTOM "/disk_control_custom/disk"
