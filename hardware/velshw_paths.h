@@ -31,3 +31,10 @@
 #define VELSHW_NAME_DISK_ACTION_CUSTOM "%s_diskaction_custom.xml"
 #define VELSHW_XPATH_DISK_ACTION "/disk_control/disk"
 #define VELSHW_XPATH_DISK_ACTION_CUSTOM "/disk_control_custom/disk"
+
+// Expansion units.
+#define VELSHW_DEV_BIOS "/dev/velsbios"
+#define VELSHW_PATH_SCSI_HOST "/sys/class/scsi_host/"
+#define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
+#define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
+#define VELSHW_EBOX_INFO_FILE "vels_pm_info"
