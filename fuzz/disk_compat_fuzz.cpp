@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const int kBuilds[][2] = {{0, 0}, {42218, 3}, {42218, 10}, {2147483647, 2147483647}};
     for (const char *model : kModels) {
         for (const auto &b : kBuilds) {
-            int status = velshw::DiskCompatStatusFromDb(path.c_str(), model, "82.00A82", b[0], b[1]);
+            int status =
+                velshw::DiskCompatStatusFromDb(path.c_str(), model, "82.00A82", b[0], b[1]);
             if (status < DISK_COMPAT_UNKNOWN || status > DISK_COMPAT_NOT_SUPPORT)
                 abort();
         }

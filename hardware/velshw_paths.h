@@ -38,3 +38,13 @@
 #define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
 #define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
 #define VELSHW_EBOX_INFO_FILE "vels_pm_info"
+
+// Disk temperature and SCT.
+#define VELSHW_TOOL_SG_RAW "/usr/vels/bin/sg_raw"
+#define VELSHW_DIR_STORAGE_DISKS "/run/velsstorage/disks/"
+
+// Disk enumeration.
+#define VELSHW_PATH_ENUM_DETAIL_LIST "/tmp/enumlist_det"
+#define VELSHW_PATH_DISK_ERASING "/tmp/diskerasingpid"
+#define VELSHW_DIR_SYS_BLOCK "/sys/block"
+#define VELSHW_PROC_SCEMD "scemd"

@@ -57,7 +57,7 @@ TEST(SctTemperatureParse, Lines) {
         {" c0 0 0 0 0 0 0 0 0 31 0\n d0 0 0 0 0 0 0 0 0 32 0\n", 0x31},
         {" b9 0 0 0 0 0 0 0 0 33 0\n", 0x33},
         {" b8 0 0 0 0 0 0 0 0 33 0\n", -1},
-        {" c0 0 0 0\n", -1},            // too short
+        {" c0 0 0 0\n", -1},                 // too short
         {" c0 0 0 0 0 0 0 0 0 1ff 0\n", -1}, // not a byte
     };
     for (const Case &c : cases) {
