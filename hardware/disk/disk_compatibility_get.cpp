@@ -30,7 +30,8 @@ extern "C" int VELSDiskCompatibilityGetByVersion(const char *szDevPath, int buil
         return DISK_COMPAT_UNKNOWN;
     }
     char firmware[64] = "", serial[64] = "";
-    if (VELSDiskFirmSerialRead(szDevPath, firmware, sizeof(firmware), serial, sizeof(serial)) != 0) {
+    if (VELSDiskFirmSerialRead(szDevPath, firmware, sizeof(firmware), serial, sizeof(serial)) !=
+        0) {
         VELSHW_LOG_ERR("Failed to get firmware and SN of %s", szDevPath);
         return DISK_COMPAT_UNKNOWN;
     }

@@ -97,7 +97,8 @@ extern "C" int VELSDiskConfigDiskActionGet(const char *szDevPath, unsigned int *
         return -1;
     }
     char firmware[32] = "", serial[32] = "";
-    if (VELSDiskFirmSerialRead(szDevPath, firmware, sizeof(firmware), serial, sizeof(serial)) != 0) {
+    if (VELSDiskFirmSerialRead(szDevPath, firmware, sizeof(firmware), serial, sizeof(serial)) !=
+        0) {
         VELSHW_LOG_ERR("SmartFirmAndSerialRead error %s", szDevPath);
         return -1;
     }

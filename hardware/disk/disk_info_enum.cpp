@@ -39,22 +39,6 @@ bool ReadsTemperature(int portType, const DiskHibernationFilter *filter, const c
 
 } // namespace
 
-namespace velshw {
-
-bool DiskListAppend(DISK_LIST **head, DISK_INFO *info) {
-    VELSDiskListPush(head, info);
-    DISK_LIST *tail = *head;
-    while (tail != nullptr && tail->pNext != nullptr)
-        tail = tail->pNext;
-    if (tail == nullptr || tail->pDiskInfo != info) {
-        VELSDiskInfoFree(info);
-        return false;
-    }
-    return true;
-}
-
-} // namespace velshw
-
 extern "C" int VELSDiskInfoEnum(DISK_LIST **ppHead, int portType,
                                 const DiskHibernationFilter *pFilter) {
     if (ppHead == nullptr) {

@@ -1,4 +1,4 @@
-// VELSDiskInfoRead, VELSDiskInfoGet, VELSDiskInfoFree: one disk into a record.
+// VELSDiskInfoRead, VELSDiskInfoGet: one disk into a record.
 #include <velshw/disk.h>
 #include <velshw/disk_info.h>
 #include <velshw/disk_temperature.h>
@@ -111,5 +111,3 @@ extern "C" int VELSDiskInfoGet(const char *szDisk, DISK_INFO **ppInfo) {
         (*ppInfo)->temperature = VELSDiskTemperatureGet((*ppInfo)->szPath);
     return r;
 }
-
-extern "C" void VELSDiskInfoFree(DISK_INFO *pInfo) { free(pInfo); }

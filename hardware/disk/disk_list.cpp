@@ -1,9 +1,15 @@
-// VELSDiskListPush, VELSDiskListFree: the list of disk records, which owns its records.
+// VELSDiskInfoFree, VELSDiskListPush, VELSDiskListFree: disk records and the list that owns
+// them.
 #include <velshw/disk_info.h>
 
 #include <cstdlib>
 
+#include "velshw_disk_enum_internal.h"
 #include "velshw_log.h"
+
+extern "C" void VELSDiskInfoFree(DISK_INFO *pInfo) {
+    free(pInfo);
+}
 
 extern "C" void VELSDiskListPush(DISK_LIST **ppHead, DISK_INFO *pInfo) {
     if (ppHead == nullptr || pInfo == nullptr)
@@ -28,3 +34,19 @@ extern "C" void VELSDiskListFree(DISK_LIST *pHead) {
         pHead = next;
     }
 }
+
+namespace velshw {
+
+bool DiskListAppend(DISK_LIST **head, DISK_INFO *info) {
+    VELSDiskListPush(head, info);
+    DISK_LIST *tail = *head;
+    while (tail != nullptr && tail->pNext != nullptr)
+        tail = tail->pNext;
+    if (tail == nullptr || tail->pDiskInfo != info) {
+        VELSDiskInfoFree(info);
+        return false;
+    }
+    return true;
+}
+
+} // namespace velshw

@@ -13,15 +13,17 @@ namespace {
 
 // One id change, logged; false when it failed.
 bool Change(const char *what, bool group, unsigned id) {
-    int rc = group ? setresgid(static_cast<gid_t>(-1), static_cast<gid_t>(id), static_cast<gid_t>(-1))
-                   : setresuid(static_cast<uid_t>(-1), static_cast<uid_t>(id), static_cast<uid_t>(-1));
+    int rc =
+        group ? setresgid(static_cast<gid_t>(-1), static_cast<gid_t>(id), static_cast<gid_t>(-1))
+              : setresuid(static_cast<uid_t>(-1), static_cast<uid_t>(id), static_cast<uid_t>(-1));
     if (rc != 0) {
         int saved = errno;
         VELSHW_LOG(LOG_AUTH | LOG_ERR, "ERROR: set%s(%d, %d, %d) [%s]", what, -1,
                    static_cast<int>(id), -1, strerror(saved));
         return false;
     }
-    VELSHW_LOG(LOG_AUTH | LOG_INFO, "WARNING: set%s(%d, %d, %d)", what, -1, static_cast<int>(id), -1);
+    VELSHW_LOG(LOG_AUTH | LOG_INFO, "WARNING: set%s(%d, %d, %d)", what, -1, static_cast<int>(id),
+               -1);
     return true;
 }
 

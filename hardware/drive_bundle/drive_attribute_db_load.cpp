@@ -100,4 +100,3 @@ json_object *DriveAttributeDbModelLookup(json_object *db, const char *model) {
 }
 
 } // namespace velshw
-

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kBundleContainers = DISK_CONTAINER_INTERNAL | DISK_CONTAINER_EUNIT |
-                                  DISK_CONTAINER_CACHE | DISK_CONTAINER_SYSD;
+constexpr int kBundleContainers =
+    DISK_CONTAINER_INTERNAL | DISK_CONTAINER_EUNIT | DISK_CONTAINER_CACHE | DISK_CONTAINER_SYSD;
 static_assert(kBundleContainers == 0xA3);
 
 // Predicates answer non-zero for the nodes to drop.

@@ -132,4 +132,3 @@ int DriveBundleModelConfFromObject(json_object *model, DRIVE_BUNDLE_MODEL_CONF *
 }
 
 } // namespace velshw
-
