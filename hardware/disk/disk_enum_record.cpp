@@ -24,7 +24,9 @@ static_assert(kBlockSize + 4 == DISK_ENUM_RECORD_SIZE);
 static_assert(offsetof(DISK_ENUM_RECORD, szModel) == kModel &&
               offsetof(DISK_ENUM_RECORD, ullSize) == kSize);
 
-template <typename T> void Put(unsigned char *out, size_t at, T v) { memcpy(out + at, &v, sizeof(v)); }
+template <typename T> void Put(unsigned char *out, size_t at, T v) {
+    memcpy(out + at, &v, sizeof(v));
+}
 template <typename T> T Get(const unsigned char *in, size_t at) {
     T v;
     memcpy(&v, in + at, sizeof(v));

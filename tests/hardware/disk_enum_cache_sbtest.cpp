@@ -66,8 +66,8 @@ int Read(const std::string &content, int mask, std::string *names, DISK_LIST **k
 
 TEST(DiskEnumCacheRead, Files) {
     VELS_REQUIRE_SANDBOX();
-    std::string three = Record("sda", DISK_CONTAINER_INTERNAL) + Record("sdb", DISK_CONTAINER_EUNIT) +
-                        Record("sdc", DISK_CONTAINER_SYSD);
+    std::string three = Record("sda", DISK_CONTAINER_INTERNAL) +
+                        Record("sdb", DISK_CONTAINER_EUNIT) + Record("sdc", DISK_CONTAINER_SYSD);
     std::string bad = Record("sdb", DISK_CONTAINER_INTERNAL);
     bad.replace(36, 8, "/dev/sdz"); // a path that is not its name's
     struct Case {

@@ -134,7 +134,9 @@ TEST(VELSDiskListPush, AppendsAtTheTail) {
 int DropEunit(const DISK_LIST *node) {
     return node->pDiskInfo->location.container == DISK_CONTAINER_EUNIT;
 }
-int DropAll(const DISK_LIST *) { return 1; }
+int DropAll(const DISK_LIST *) {
+    return 1;
+}
 
 TEST(VELSDiskListFilter, Cases) {
     struct Case {
@@ -143,12 +145,9 @@ TEST(VELSDiskListFilter, Cases) {
         int kept;
         const char *left;
     } cases[] = {
-        {"sda:1 sdb:2 sdc:1", DropEunit, 2, "sda sdc"},
-        {"sda:2 sdb:2 sdc:1", DropEunit, 1, "sdc"},
-        {"sda:1 sdb:1 sdc:2", DropEunit, 2, "sda sdb"},
-        {"sda:1 sdb:2", DropAll, 0, ""},
-        {"sda:1 sdb:2", nullptr, 0, "sda sdb"},
-        {"", DropEunit, 0, ""},
+        {"sda:1 sdb:2 sdc:1", DropEunit, 2, "sda sdc"}, {"sda:2 sdb:2 sdc:1", DropEunit, 1, "sdc"},
+        {"sda:1 sdb:1 sdc:2", DropEunit, 2, "sda sdb"}, {"sda:1 sdb:2", DropAll, 0, ""},
+        {"sda:1 sdb:2", nullptr, 0, "sda sdb"},         {"", DropEunit, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.disks);
