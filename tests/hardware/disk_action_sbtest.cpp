@@ -35,7 +35,8 @@ TEST(VELSDiskDbModelReplaceName, Templates) {
         {"/var/lib/diskaction/%s_diskaction_custom.xml", 64, 0,
          "/var/lib/diskaction/vx1621+_diskaction_custom.xml"},
         // The directory is not a format: its "%" signs stay as they are.
-        {"/data/%d%n%s/%s_diskaction_custom.xml", 64, 0, "/data/%d%n%s/vx1621+_diskaction_custom.xml"},
+        {"/data/%d%n%s/%s_diskaction_custom.xml", 64, 0,
+         "/data/%d%n%s/vx1621+_diskaction_custom.xml"},
         {"/var/lib/diskaction/diskaction_custom.xml", 64, -1, ""},
         {"/d/%s.xml", 15, 0, "/d/vx1621+.xml"},
         {"/d/%s.xml", 14, -1, ""},
@@ -54,8 +55,8 @@ TEST(VELSDiskDbModelReplaceName, NoModelName) {
     char path[64];
     EXPECT_EQ(VELSDiskDbModelReplaceName("/x/%s.xml", path, sizeof(path)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
-    EXPECT_TRUE(vt::SyslogContains(
-        "Failed to get value of upnpmodelname in /etc.defaults/velsinfo.conf"));
+    EXPECT_TRUE(
+        vt::SyslogContains("Failed to get value of upnpmodelname in /etc.defaults/velsinfo.conf"));
 }
 
 TEST(VELSDiskActionDbLoad, MainThenCustomFile) {
@@ -77,18 +78,18 @@ TEST(VELSDiskActionDbLoad, CustomFileIsOptional) {
         const char *model;
         const char *custom;
     } cases[] = {
-        {"VX1621", nullptr},                   // no custom file
-        {nullptr, nullptr},                    // no model name: no custom path
-        {"VX1621", "<disk_control_custom>"},   // custom file broken
-        {"VX1621", "<disk_control_custom/>"},  // custom file without entries
+        {"VX1621", nullptr},                  // no custom file
+        {nullptr, nullptr},                   // no model name: no custom path
+        {"VX1621", "<disk_control_custom>"},  // custom file broken
+        {"VX1621", "<disk_control_custom/>"}, // custom file without entries
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.model ? c.model : "(no model)") + " " +
                      (c.custom ? c.custom : "(no file)"));
-        vt::WriteSettings("/etc.defaults/velsinfo.conf",
-                          c.model ? std::vector<std::pair<std::string, std::string>>{
-                                        {"upnpmodelname", c.model}}
-                                  : std::vector<std::pair<std::string, std::string>>{});
+        vt::WriteSettings(
+            "/etc.defaults/velsinfo.conf",
+            c.model ? std::vector<std::pair<std::string, std::string>>{{"upnpmodelname", c.model}}
+                    : std::vector<std::pair<std::string, std::string>>{});
         unlink("/var/lib/diskaction/vx1621_diskaction_custom.xml");
         if (c.custom != nullptr)
             vt::WriteFile("/var/lib/diskaction/vx1621_diskaction_custom.xml", c.custom);
@@ -105,8 +106,8 @@ TEST(VELSDiskActionDbLoad, MainFileIsRequired) {
     vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"upnpmodelname", "VX1621"}});
     vt::WriteFile("/var/lib/diskaction/vx1621_diskaction_custom.xml",
                   Fixture("vx1621_diskaction_custom.xml"));
-    for (const char *main : {static_cast<const char *>(nullptr), "<disk_control>",
-                             "<disk_control/>"}) {
+    for (const char *main :
+         {static_cast<const char *>(nullptr), "<disk_control>", "<disk_control/>"}) {
         SCOPED_TRACE(main ? main : "(none)");
         unlink("/var/lib/diskaction/diskaction.xml");
         if (main != nullptr)
@@ -117,8 +118,8 @@ TEST(VELSDiskActionDbLoad, MainFileIsRequired) {
         EXPECT_EQ(list.count, 0);
         EXPECT_EQ(list.pEntries, nullptr);
     }
-    EXPECT_TRUE(vt::SyslogContains(
-        "Error: unable to parse file [/var/lib/diskaction/diskaction.xml]"));
+    EXPECT_TRUE(
+        vt::SyslogContains("Error: unable to parse file [/var/lib/diskaction/diskaction.xml]"));
     EXPECT_TRUE(vt::SyslogContains("Error: [/disk_control/disk] result nodes is 0"));
 }
 
