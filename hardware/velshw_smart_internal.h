@@ -96,8 +96,8 @@ bool AtaIdentifyCheck(const uint8_t sector[SMART_SECTOR_SIZE]);
 // blanks trimmed at both ends, into dst (cut to size - 1).
 void AtaIdentifyStringCopy(char *dst, size_t size, const uint8_t *src, size_t len);
 // Serial (words 10-19) and firmware (words 23-26) of a checked sector.
-void AtaIdentifyFirmSerialParse(const uint8_t sector[SMART_SECTOR_SIZE], char *firm,
-                                size_t cbFirm, char *serial, size_t cbSerial);
+void AtaIdentifyFirmSerialParse(const uint8_t sector[SMART_SECTOR_SIZE], char *firm, size_t cbFirm,
+                                char *serial, size_t cbSerial);
 // The unit serial number page: the text from byte 4, of the length in byte 3, bounded by the
 // answer (len bytes) and the buffer. False for an answer that is not page 0x80.
 bool ScsiSerialPageParse(const uint8_t *page, size_t len, char *serial, size_t cbSerial);

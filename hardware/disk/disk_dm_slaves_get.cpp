@@ -14,7 +14,9 @@
 
 namespace {
 
-void SleepSeconds(unsigned seconds) { sleep(seconds); }
+void SleepSeconds(unsigned seconds) {
+    sleep(seconds);
+}
 
 // A new list holding the device's own name.
 int SelfListGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {

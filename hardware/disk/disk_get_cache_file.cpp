@@ -65,8 +65,7 @@ extern "C" int VELSDiskCacheIntGet(const char *szDevPath, const char *szAttr, in
     return 0;
 }
 
-extern "C" int VELSDiskCacheLongGet(const char *szDevPath, const char *szAttr,
-                                    long long *pValue) {
+extern "C" int VELSDiskCacheLongGet(const char *szDevPath, const char *szAttr, long long *pValue) {
     if (szDevPath == nullptr || szAttr == nullptr || pValue == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     return CacheNumberGet(szDevPath, szAttr, INT64_MIN, INT64_MAX, pValue);

@@ -48,9 +48,8 @@ int AtaPortNoGet(const char *name, int *pIndex) {
 // The "pciN" key whose PCI device id is a component of the disk's real sysfs path.
 int PciSlotGet(const char *name, int *pSlot) {
     VLIBSZHASH *rawHash = VLIBCHashAlloc(1024);
-    int entries = rawHash != nullptr
-                      ? VLIBCFileGetSection(VELSHW_PATH_EXTENSION_PORTS, "pci", &rawHash)
-                      : -1;
+    int entries =
+        rawHash != nullptr ? VLIBCFileGetSection(VELSHW_PATH_EXTENSION_PORTS, "pci", &rawHash) : -1;
     vlibc::SzHashPtr hash(rawHash);
     if (entries < 1) {
         VELSHW_LOG_ERR("fail to get all pci device Ids from %s", VELSHW_PATH_EXTENSION_PORTS);

@@ -15,8 +15,7 @@ int DriverIs(const char *szDevPath, const char *szDriver) {
     if (szDevPath == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     char pattern[4096];
-    snprintf(pattern, sizeof(pattern), VELSHW_FMT_SYS_PROC_NAME,
-             velshw::LastComponent(szDevPath));
+    snprintf(pattern, sizeof(pattern), VELSHW_FMT_SYS_PROC_NAME, velshw::LastComponent(szDevPath));
     glob_t g{};
     if (glob(pattern, 0, nullptr, &g) != 0) {
         globfree(&g);

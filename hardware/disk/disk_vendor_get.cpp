@@ -20,15 +20,12 @@ struct VendorGuess {
 };
 
 constexpr VendorGuess kGuesses[] = {
-    {"^ST.+", "Seagate"},         {"^D...-.+", "IBM"},
-    {"^IBM.+", "IBM"},            {"^HITACHI.+", "Hitachi"},
-    {"^IC.+", "Hitachi"},         {"^HTS.+", "Hitachi"},
-    {"^FUJITSU.+", "Fujitsu"},    {"^MP.+", "Fujitsu"},
-    {"^TOSHIBA.+", "Toshiba"},    {"^MK.+", "Toshiba"},
-    {"^MAXTOR.+", "Maxtor"},      {"^Pioneer.+", "Pioneer"},
-    {"^PHILIPS.+", "Philips"},    {"^QUANTUM.+", "Quantum"},
-    {"FIREBALL.+", "Quantum"},    {"^WDC.+", "Western Digital"},
-    {"WD.+", "Western Digital"},
+    {"^ST.+", "Seagate"},          {"^D...-.+", "IBM"},         {"^IBM.+", "IBM"},
+    {"^HITACHI.+", "Hitachi"},     {"^IC.+", "Hitachi"},        {"^HTS.+", "Hitachi"},
+    {"^FUJITSU.+", "Fujitsu"},     {"^MP.+", "Fujitsu"},        {"^TOSHIBA.+", "Toshiba"},
+    {"^MK.+", "Toshiba"},          {"^MAXTOR.+", "Maxtor"},     {"^Pioneer.+", "Pioneer"},
+    {"^PHILIPS.+", "Philips"},     {"^QUANTUM.+", "Quantum"},   {"FIREBALL.+", "Quantum"},
+    {"^WDC.+", "Western Digital"}, {"WD.+", "Western Digital"},
 };
 
 // The first guess whose pattern matches the model, or null.

@@ -40,8 +40,7 @@ extern "C" int VELSDiskPathGlobAndPortCheck(const VLIBSZLIST *pPatterns, const i
         if (rc != 0) {
             globfree(&g);
             if (rc == GLOB_NOSPACE)
-                VELSHW_LOG_ERR("out of memory to alloc glob function when looking for:%s",
-                               pattern);
+                VELSHW_LOG_ERR("out of memory to alloc glob function when looking for:%s", pattern);
             else if (rc == GLOB_ABORTED)
                 VELSHW_LOG_ERR("read error :%s", pattern);
             return VLIBC_ERR_FAIL(rc == GLOB_NOSPACE ? ERR_OUT_OF_MEMORY : ERR_READ_FAILED);

@@ -25,7 +25,9 @@ bool PatternPush(vlibc::SzListPtr &patterns, const char *prefix, bool exact = fa
 }
 
 // A new list, or null (ERR_OUT_OF_MEMORY).
-vlibc::SzListPtr NewList() { return vlibc::SzListPtr(VLIBCSzListAlloc(1024)); }
+vlibc::SzListPtr NewList() {
+    return vlibc::SzListPtr(VLIBCSzListAlloc(1024));
+}
 
 int GlobInto(vlibc::SzListPtr &patterns, const int *pTypes, int cTypes, VLIBSZLIST **ppList) {
     if (VELSDiskPathGlobAndPortCheck(patterns.get(), pTypes, cTypes, ppList) != 0)

@@ -75,8 +75,7 @@ extern "C" DISK_PORT_TYPE VELSDiskPortTypeByName(const char *szName) {
     if (strncmp(szName, "isd", 3) == 0)
         return DISK_PORT_TYPE_ISD;
     if (strncmp(szName, "sd", 2) != 0) {
-        VELSHW_LOG(LOG_DEBUG, "expected sdx or /dev/sdx, not %s, not match any port type",
-                   szName);
+        VELSHW_LOG(LOG_DEBUG, "expected sdx or /dev/sdx, not %s, not match any port type", szName);
         return DISK_PORT_TYPE_NONE;
     }
     int index = VELSDiskNameIndex(szName);

@@ -23,7 +23,9 @@ uint8_t Sum8(const uint8_t *p, size_t n) {
     return sum;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0';
+}
 
 // text[0..n) with blanks trimmed at both ends into dst (cut to size - 1).
 void TrimmedCopy(char *dst, size_t size, const char *text, size_t n) {
@@ -125,8 +127,8 @@ void AtaIdentifyStringCopy(char *dst, size_t size, const uint8_t *src, size_t le
     TrimmedCopy(dst, size, text, n);
 }
 
-void AtaIdentifyFirmSerialParse(const uint8_t sector[SMART_SECTOR_SIZE], char *firm,
-                                size_t cbFirm, char *serial, size_t cbSerial) {
+void AtaIdentifyFirmSerialParse(const uint8_t sector[SMART_SECTOR_SIZE], char *firm, size_t cbFirm,
+                                char *serial, size_t cbSerial) {
     AtaIdentifyStringCopy(serial, cbSerial, sector + 20, 20);
     AtaIdentifyStringCopy(firm, cbFirm, sector + 46, 8);
 }

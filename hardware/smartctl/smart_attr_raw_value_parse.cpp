@@ -24,7 +24,8 @@ int TemperatureGet(const ATA_SMART_VALUES *pValues, uint8_t id) {
 
 } // namespace
 
-extern "C" long long smartctl_attrib_raw_value_parse(char *szText, const ATA_SMART_ATTRIBUTE *pAttr) {
+extern "C" long long smartctl_attrib_raw_value_parse(char *szText,
+                                                     const ATA_SMART_ATTRIBUTE *pAttr) {
     if (szText == nullptr || pAttr == nullptr)
         return -1;
     if (pAttr->id == kAttrAirflowTemperature || pAttr->id == kAttrTemperature) {
@@ -46,4 +47,6 @@ extern "C" int SmartTemperatureAttr190Get(const ATA_SMART_VALUES *pValues) {
     return TemperatureGet(pValues, kAttrAirflowTemperature);
 }
 
-extern "C" int VELSHostIsBigEndian(void) { return 0; }
+extern "C" int VELSHostIsBigEndian(void) {
+    return 0;
+}

@@ -56,11 +56,14 @@ bool AtaCommandBuild(SMART_COMMAND command, const char *pData, AtaCommand *out) 
 }
 
 bool AtaInterfaceCarries(SMART_COMMAND command) {
-    return (command >= SMART_CMD_ENABLE && command <= SMART_CMD_PROBE && command != SMART_CMD_IDLE) ||
+    return (command >= SMART_CMD_ENABLE && command <= SMART_CMD_PROBE &&
+            command != SMART_CMD_IDLE) ||
            command == SMART_CMD_READ_LOG_DIRECTORY;
 }
 
-bool SatInterfaceCarries(SMART_COMMAND command) { return AtaInterfaceCarries(command); }
+bool SatInterfaceCarries(SMART_COMMAND command) {
+    return AtaInterfaceCarries(command);
+}
 
 bool MarvellInterfaceCarries(SMART_COMMAND command) {
     return command >= SMART_CMD_ENABLE && command <= SMART_CMD_PROBE;

@@ -42,7 +42,8 @@ extern "C" int SmartDataRead(const char *szDevPath, ATA_SMART_VALUES *pValues,
     }
     if (pThresholds != nullptr) {
         if (iface == sas_command_interface ||
-            iface(fd.get(), SMART_CMD_READ_THRESHOLDS, reinterpret_cast<char *>(pThresholds)) != 0 ||
+            iface(fd.get(), SMART_CMD_READ_THRESHOLDS, reinterpret_cast<char *>(pThresholds)) !=
+                0 ||
             !vs::SmartChecksumOk(pThresholds)) {
             VELSHW_LOG_FUNC("read threshhold %s fail", szDevPath);
             return -1;

@@ -5,6 +5,8 @@
 
 namespace velshw::smart {
 
-int DeviceIoctl(int fd, unsigned long request, void *arg) { return ioctl(fd, request, arg); }
+int DeviceIoctl(int fd, unsigned long request, void *arg) {
+    return ioctl(fd, request, arg);
+}
 
 } // namespace velshw::smart
