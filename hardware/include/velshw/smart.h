@@ -11,33 +11,33 @@
 VLIBC_BEGIN_DECLS
 
 typedef enum {
-    SMART_ENABLE = 0,
-    SMART_READ_VALUES = 1,
-    SMART_READ_THRESHOLDS = 2,
-    SMART_READ_LOG_SELFTEST = 3, /* log 6 */
-    SMART_CHECK_POWER_MODE = 4,  /* one byte out */
-    SMART_IDLE = 5,              /* standby timer from the buffer's first byte */
-    SMART_STANDBY_IMMEDIATE = 6,
-    SMART_IDENTIFY = 7,
-    SMART_PIDENTIFY = 8,             /* IDENTIFY PACKET DEVICE */
-    SMART_PROBE = 9,                 /* does the pass-through work */
-    SCSI_INQUIRY = 10,               /* 36 bytes */
-    SCSI_INQUIRY_SERIAL = 11,        /* unit serial number page 0x80, 252 bytes */
-    SCSI_LOG_SENSE_ERR_READ = 12,    /* page 0x03 */
-    SCSI_LOG_SENSE_ERR_WRITE = 13,   /* page 0x02 */
-    SCSI_LOG_SENSE_ERR_VERIFY = 14,  /* page 0x05 */
-    SCSI_LOG_SENSE_TEMPERATURE = 15, /* page 0x0D */
-    SCSI_LOG_SENSE_BACKGROUND = 16,  /* page 0x15 */
-    SCSI_LOG_SENSE_SELFTEST = 17,    /* page 0x10 */
-    SCSI_MODE_SELECT = 18,           /* 24 bytes from the buffer */
-    SCSI_MODE_SENSE_POWER = 19,      /* page 0x1C */
-    SCSI_MODE_SENSE_POWER_CHANGEABLE = 20,
-    SCSI_MODE_SENSE_CONTROL = 21, /* page 0x0A */
-    SCSI_REQUEST_SENSE = 22,      /* 18 bytes */
-    SCSI_START_STOP_UNIT = 23,    /* start bit from the buffer */
-    SCSI_SYNCHRONIZE_CACHE = 24,
-    SCSI_TEST_UNIT_READY = 25,    /* SCSI status byte out */
-    SMART_READ_LOG_DIRECTORY = 26 /* log 0 */
+    SMART_CMD_ENABLE = 0,
+    SMART_CMD_READ_VALUES = 1,
+    SMART_CMD_READ_THRESHOLDS = 2,
+    SMART_CMD_READ_LOG_SELFTEST = 3, /* log 6 */
+    SMART_CMD_CHECK_POWER_MODE = 4,  /* one byte out */
+    SMART_CMD_IDLE = 5,              /* standby timer from the buffer's first byte */
+    SMART_CMD_STANDBY_IMMEDIATE = 6,
+    SMART_CMD_IDENTIFY = 7,
+    SMART_CMD_PIDENTIFY = 8,             /* IDENTIFY PACKET DEVICE */
+    SMART_CMD_PROBE = 9,                 /* does the pass-through work */
+    SCSI_CMD_INQUIRY = 10,               /* 36 bytes */
+    SCSI_CMD_INQUIRY_SERIAL = 11,        /* unit serial number page 0x80, 252 bytes */
+    SCSI_CMD_LOG_SENSE_ERR_READ = 12,    /* page 0x03 */
+    SCSI_CMD_LOG_SENSE_ERR_WRITE = 13,   /* page 0x02 */
+    SCSI_CMD_LOG_SENSE_ERR_VERIFY = 14,  /* page 0x05 */
+    SCSI_CMD_LOG_SENSE_TEMPERATURE = 15, /* page 0x0D */
+    SCSI_CMD_LOG_SENSE_BACKGROUND = 16,  /* page 0x15 */
+    SCSI_CMD_LOG_SENSE_SELFTEST = 17,    /* page 0x10 */
+    SCSI_CMD_MODE_SELECT = 18,           /* 24 bytes from the buffer */
+    SCSI_CMD_MODE_SENSE_POWER = 19,      /* page 0x1C */
+    SCSI_CMD_MODE_SENSE_POWER_CHANGEABLE = 20,
+    SCSI_CMD_MODE_SENSE_CONTROL = 21, /* page 0x0A */
+    SCSI_CMD_REQUEST_SENSE = 22,      /* 18 bytes */
+    SCSI_CMD_START_STOP_UNIT = 23,    /* start bit from the buffer */
+    SCSI_CMD_SYNCHRONIZE_CACHE = 24,
+    SCSI_CMD_TEST_UNIT_READY = 25,    /* SCSI status byte out */
+    SMART_CMD_READ_LOG_DIRECTORY = 26 /* log 0 */
 } SMART_COMMAND;
 
 /* Every command buffer holds at least this many bytes. */
