@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,9 +33,12 @@ int CountDisks() {
 // Every "sd" disk is an internal bay.
 void WriteSettings(int disks) {
     unsigned long long mask = disks >= 64 ? ~0ULL : (1ULL << disks) - 1;
+    mkdir("/etc.defaults", 0755);
     FILE *fp = fopen("/etc.defaults/velsinfo.conf", "we");
-    if (fp == nullptr)
+    if (fp == nullptr) {
+        perror("/etc.defaults/velsinfo.conf");
         abort();
+    }
     fprintf(fp, "upnpmodelname=\"VX2422\"\ninternalportcfg=\"0x%llx\"\nusbportcfg=\"0x0\"\n", mask);
     fclose(fp);
 }
