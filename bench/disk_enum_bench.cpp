@@ -61,6 +61,21 @@ void BM_EnumLive(benchmark::State &state) {
     Enumerate(state, CountDisks());
 }
 
+// The same disks without asking any of them for its temperature: what the drive commands cost.
+void BM_EnumLiveNoTemperature(benchmark::State &state) {
+    DiskHibernationFilter quiet = {DISK_HIBERNATION_NO_TEMPERATURE, nullptr, nullptr};
+    int expected = CountDisks();
+    for (auto _ : state) {
+        DISK_LIST *list = nullptr;
+        int n = VELSDiskInfoEnum(&list, 1, &quiet);
+        VELSDiskListFree(list);
+        if (n != expected) {
+            state.SkipWithError("enumeration gave another count");
+            break;
+        }
+    }
+}
+
 void BM_EnumCached(benchmark::State &state) {
     if (VELSDiskInfoEnumSave(nullptr) != 0) {
         state.SkipWithError("cache not written");
@@ -123,6 +138,7 @@ void Cold() {
 } // namespace
 
 BENCHMARK(BM_EnumLive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EnumLiveNoTemperature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EnumCached)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Lsblk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
