@@ -69,7 +69,8 @@ class Appliance : public ::testing::Environment {
                                                           {"internalportcfg", hex[0]},
                                                           {"usbportcfg", hex[1]},
                                                           {"esataportcfg", "0x0"},
-                                                          {"support_disk_compatibility", "yes"}});
+                                                          {"support_disk_compatibility", "yes"},
+                                                          {"support_disk_status_debug", "yes"}});
         vt::WriteSettings("/etc.defaults/VERSION",
                           {{"buildnumber", "42218"}, {"base", "42218"}, {"nano", "3"}});
     }
@@ -278,6 +279,25 @@ TEST(VELSDiskTemperatureGet, SourcesOfARealDisk) {
     vt::WriteSettings("/tmp/diskerasingpid", {{hd, std::to_string(getpid())}});
     EXPECT_EQ(VELSDiskTemperatureGet(hd.c_str()), -1);
     unlink("/tmp/diskerasingpid");
+}
+
+// The disk-status debug file, keyed by the serial the disk reports, overrides every source;
+// a reading of 201 or more is no temperature (0).
+TEST(VELSDiskTemperatureGet, DebugOverrideAndImplausibleReadings) {
+    VELS_REQUIRE_VM();
+    std::string hd = "/dev/" + Name("VENUM-0001");
+    struct Case {
+        const char *temp;
+        int result;
+    } cases[] = {{"45", 45}, {"200", 200}, {"201", 0}, {"250", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.temp);
+        vt::WriteFile("/tmp/.disk_status_debug",
+                      std::string("[VENUM-0001]\ntemp=\"") + c.temp + "\"\n");
+        EXPECT_EQ(VELSDiskTemperatureGet(hd.c_str()), c.result);
+    }
+    unlink("/tmp/.disk_status_debug");
+    EXPECT_EQ(VELSDiskTemperatureGet(hd.c_str()), SmartctlRaw(hd, 190));
 }
 
 constexpr const char *kCompatDb = R"({"disk_compatbility_info": {
