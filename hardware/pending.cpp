@@ -7,16 +7,6 @@
 
 #include "velshw_log.h"
 
-#include <velshw/drive_bundle.h>
-#include <vlibc/error.h>
-
-// Needs the disk's attribute cache and model readers.
-extern "C" struct json_object *VELSDriveAttributeDbModelGet(const char *) {
-    VELSHW_LOG_ERR("VELSDriveAttributeDbModelGet is not available yet");
-    VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-    return nullptr;
-}
-
 extern "C" int ebox_gpio_cmd_write(EBOX_HANDLE *, unsigned) {
     VELSHW_LOG_ERR("ebox_gpio_cmd_write is not available yet");
     return 0;

@@ -66,3 +66,12 @@
 #define VELSHW_PATH_EXTENSION_PORTS "/etc.defaults/extensionPorts"
 #define VELSHW_PATH_ADAPTER_CARDS "/usr/vels/etc/adapter_cards.conf"
 #define VELSHW_DIR_SYS_DEVICES "/sys/devices"
+
+// Disk temperature and SCT.
+#define VELSHW_TOOL_SG_RAW "/usr/vels/bin/sg_raw"
+#define VELSHW_DIR_STORAGE_DISKS "/run/velsstorage/disks/"
+
+// Disk enumeration.
+#define VELSHW_PATH_ENUM_DETAIL_LIST "/tmp/enumlist_det"
+#define VELSHW_PATH_DISK_ERASING "/tmp/diskerasingpid"
+#define VELSHW_PROC_SCEMD "scemd"

@@ -94,7 +94,7 @@ TEST(DriveAttributeDbLoad, NoDatabaseAnywhere) {
     VELS_REQUIRE_SANDBOX();
     EXPECT_EQ(BundleFlag(), -1);
     EXPECT_EQ(VLIBCErrGet(), 0x0700);
-    EXPECT_TRUE(vt::SyslogContains("drive_bundle/drive_bundle_drive_attribute_db.cpp:"));
+    EXPECT_TRUE(vt::SyslogContains("drive_bundle/drive_attribute_db_load.cpp:"));
     EXPECT_TRUE(vt::SyslogContains("drive_attribute.db not exits in cache and disk"));
 }
 

@@ -3,6 +3,7 @@
 #ifndef VELSHW_DRIVE_BUNDLE_H
 #define VELSHW_DRIVE_BUNDLE_H
 
+#include <velshw/disk_info.h>
 #include <vlibc/cdefs.h>
 
 struct json_object;
@@ -32,6 +33,21 @@ typedef struct {
 #define DRIVE_BUNDLE_CONF_FOUND 0
 #define DRIVE_BUNDLE_CONF_NOT_BUNDLE 1
 #define DRIVE_BUNDLE_CONF_NOT_LISTED 2
+
+/* Modes of VELSDriveBundleDiskEnum. */
+#define DRIVE_BUNDLE_ENUM_ALL 0
+#define DRIVE_BUNDLE_ENUM_SSD 1  /* bundle SSDs */
+#define DRIVE_BUNDLE_ENUM_VELS 3 /* the maker's drives */
+
+/* The appliance's disks (internal, expansion units, cache devices; no system disks), kept by
+ * mode, into *ppHead: their number, 0 when none (*ppHead untouched), negative on failure. */
+int VELSDriveBundleDiskEnum(DISK_LIST **ppHead, int mode);
+int VELSDriveBundleVelsDriveEnum(DISK_LIST **ppHead);
+int VELSDriveBundleSSDEnum(DISK_LIST **ppHead);
+
+/* Removes (and frees) every node for which the predicate answers non-zero; the number kept. */
+typedef int (*DISK_LIST_PREDICATE)(const DISK_LIST *pNode);
+int VELSDiskListFilter(DISK_LIST **ppHead, DISK_LIST_PREDICATE predicate);
 
 /* 1 when the POSIX expression szPattern (compiled with cflags) matches szText (run with eflags);
  * with whole set the match must cover the whole text. 0 otherwise, also for a bad pattern. */
