@@ -25,7 +25,7 @@ int LogSenseTemperature(const char *path) {
     }
     char reply[SMART_SECTOR_SIZE];
     memset(reply, 0, sizeof(reply));
-    if (sas_command_interface(fd.get(), SCSI_LOG_SENSE_TEMPERATURE, reply) != 0) {
+    if (sas_command_interface(fd.get(), SCSI_CMD_LOG_SENSE_TEMPERATURE, reply) != 0) {
         VELSHW_LOG_ERR("sas_command_interface get temp failed.");
         return -1;
     }

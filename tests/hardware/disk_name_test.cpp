@@ -18,9 +18,10 @@ TEST(VELSDiskNameIndex, Table) {
         const char *name;
         int index;
     } cases[] = {
-        {"sda", 0}, {"/dev/sda", 0}, {"sdz", 25}, {"sdaa", 26}, {"sdab", 27}, {"sdba", 52},
-        {"sdea1", 130}, {"/dev/sdq3", 16}, {"sdzz", 701}, {"sdaaa", 702}, {"sd", -1},
-        {"sd1", -1}, {"md0", -1}, {"dm-0", -1}, {"nvc1", -1}, {"sdabcdefg", -1}, {nullptr, -1},
+        {"sda", 0},        {"/dev/sda", 0}, {"sdz", 25},       {"sdaa", 26},  {"sdab", 27},
+        {"sdba", 52},      {"sdea1", 130},  {"/dev/sdq3", 16}, {"sdzz", 701}, {"sdaaa", 702},
+        {"sd", -1},        {"sd1", -1},     {"md0", -1},       {"dm-0", -1},  {"nvc1", -1},
+        {"sdabcdefg", -1}, {nullptr, -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VELSDiskNameIndex(c.name), c.index) << (c.name ? c.name : "null");
@@ -214,9 +215,9 @@ TEST(VELSDiskPortToContainer, Table) {
         int result;
         int container;
     } cases[] = {
-        {0, -1, 0}, {1, 0, 0x01}, {2, 0, 0x08}, {3, 0, 0x02}, {4, 0, 0x04}, {5, -1, 0},
-        {6, -1, 0}, {7, 0, 0x20}, {8, 0, 0x04}, {9, 0, 0x04}, {10, -1, 0}, {11, 0, 0x80},
-        {12, -1, 0},
+        {0, -1, 0},  {1, 0, 0x01},  {2, 0, 0x08}, {3, 0, 0x02}, {4, 0, 0x04},
+        {5, -1, 0},  {6, -1, 0},    {7, 0, 0x20}, {8, 0, 0x04}, {9, 0, 0x04},
+        {10, -1, 0}, {11, 0, 0x80}, {12, -1, 0},
     };
     for (const auto &c : cases) {
         int container = 0;

@@ -41,7 +41,7 @@ inline Sector IdentifySector(const std::string &serial, const std::string &firmw
     IdentifyText(s, 46, firmware, 8);
     IdentifyText(s, 54, model, 40);
     s[98] = 0x00;
-    s[99] = 0x0F; // LBA and DMA supported
+    s[99] = 0x0F;  // LBA and DMA supported
     s[164] = 0x01; // SMART supported
     if (signature) {
         s[510] = 0xA5;
@@ -114,8 +114,8 @@ inline std::vector<uint8_t> SerialPage(const std::string &serial, int length = -
 
 // LOG SENSE temperature page: parameter 0 the current, parameter 1 the reference temperature.
 inline std::vector<uint8_t> TemperaturePage(uint8_t current, uint8_t reference) {
-    return {0x0D, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x03, 0x02, 0x00, current,
-            0x00, 0x01, 0x03, 0x02, 0x00, reference};
+    return {0x0D, 0x00,    0x00, 0x0C, 0x00, 0x00, 0x03, 0x02,
+            0x00, current, 0x00, 0x01, 0x03, 0x02, 0x00, reference};
 }
 
 // Descriptor-format sense with an ATA status return descriptor.
