@@ -39,9 +39,12 @@ TEST(VELSDiskCacheIntGet, Values) {
         int value;
         int code;
     } cases[] = {
-        {"mask_serial", 0, 1, 0},       {"temperature", 0, 37, 0},
-        {"negative", 0, -5, 0},         {"garbage", -1, 0, ERR_READ_FAILED},
-        {"empty", -1, 0, ERR_READ_FAILED}, {"big", -1, 0, ERR_READ_FAILED},
+        {"mask_serial", 0, 1, 0},
+        {"temperature", 0, 37, 0},
+        {"negative", 0, -5, 0},
+        {"garbage", -1, 0, ERR_READ_FAILED},
+        {"empty", -1, 0, ERR_READ_FAILED},
+        {"big", -1, 0, ERR_READ_FAILED},
         {"missing", -1, 0, 0x0700},
     };
     for (const auto &c : cases) {
@@ -111,9 +114,12 @@ TEST(VELSDiskAttrStrFromCacheGet, KindsAndMissingFiles) {
         int rc;
         const char *value;
     } cases[] = {
-        {"/dev/sda", 0, 0, "HAT5300-4T\n"}, {"/dev/sda", 1, 0, "ZX1234"},
-        {"/dev/sda", 2, 0, "1"},            {"/dev/sda", 3, 0, "HDD"},
-        {"/dev/sdb", 0, 1, ""},             {"/dev/sda", 4, -1, "unchanged"},
+        {"/dev/sda", 0, 0, "HAT5300-4T\n"},
+        {"/dev/sda", 1, 0, "ZX1234"},
+        {"/dev/sda", 2, 0, "1"},
+        {"/dev/sda", 3, 0, "HDD"},
+        {"/dev/sdb", 0, 1, ""},
+        {"/dev/sda", 4, -1, "unchanged"},
         {"sda", 0, -1, "unchanged"},
     };
     for (const auto &c : cases) {
@@ -175,9 +181,14 @@ TEST(DebugIntParse, Values) {
         bool ok;
         int out;
     } cases[] = {
-        {"45", true, 45},       {" 45\n", true, 45},  {"-3", true, -3},
-        {"", false, 0},         {"abc", false, 0},    {"45abc", false, 0},
-        {"99999999999999999999", false, 0},           {"2147483648", false, 0},
+        {"45", true, 45},
+        {" 45\n", true, 45},
+        {"-3", true, -3},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"45abc", false, 0},
+        {"99999999999999999999", false, 0},
+        {"2147483648", false, 0},
         {"2147483647", true, 2147483647},
     };
     for (const auto &c : cases) {
@@ -206,8 +217,8 @@ TEST(SctProbeParser, WordTwoHundredSix) {
     EXPECT_EQ(p.Answer(), 1);
 
     velshw::SctProbeParser off;
-    for (const char *l : {"Response for IDENTIFY DEVICE ATA\n",
-                          "c8     003d 0000 0000 0000 4000 0000 003c 0000\n"})
+    for (const char *l :
+         {"Response for IDENTIFY DEVICE ATA\n", "c8     003d 0000 0000 0000 4000 0000 003c 0000\n"})
         off.Feed(l);
     EXPECT_EQ(off.Answer(), 0);
 
