@@ -18,15 +18,16 @@
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
 #include <glob.h>
 #include <map>
 #include <ostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "velshw_smart_internal.h"
@@ -45,11 +46,14 @@ struct DeclaredDisk {
     const char *driver; // the SCSI host's driver
 };
 
-[[maybe_unused]] void PrintTo(const DeclaredDisk &d, std::ostream *os) { *os << d.serial; }
+[[maybe_unused]] void PrintTo(const DeclaredDisk &d, std::ostream *os) {
+    *os << d.serial;
+}
 
 const DeclaredDisk kDisks[] = {
     {"VSATA-0001", "WDC WD40EFRX-68N32N0", "82.00A82", "ATA", false, true, "ahci"},
     {"VSATA-0002", "VELS SSD 240", "VS22", "ATA", true, true, "ahci"},
+    {"ZXA01234", "HAT5300-4T", "SC60", "ATA", false, true, "ahci"},
     {"VUSB-0003", "VELS USB KEY", "1.20", "VELSUSB", false, false, "usb-storage"},
     {"VSCSI-0004", "VELS SCSI DISK", "S104", "VELS", false, false, "virtio_scsi"},
     {"VSAS-0005", "VELS SAS DISK", "A105", "VELS", false, false, "megaraid_sas"},
@@ -154,9 +158,9 @@ TEST_P(DiskIdentification, ModelVendorSsdAndLocation) {
     EXPECT_EQ(info.unitNum, 0);
     EXPECT_EQ(info.partition, 0);
     EXPECT_EQ(info.slot, -1);
-    EXPECT_EQ(LsblkField(disk, "tran"), d.ata                                        ? "sata"
-                                         : std::string(d.driver) == "usb-storage" ? "usb"
-                                                                                   : "");
+    EXPECT_EQ(LsblkField(disk, "tran"), d.ata                                    ? "sata"
+                                        : std::string(d.driver) == "usb-storage" ? "usb"
+                                                                                 : "");
 }
 
 // The driver tests read the host's driver name where the kernel puts it.
@@ -165,7 +169,8 @@ TEST_P(DiskIdentification, HostDriverName) {
     const DeclaredDisk &d = GetParam();
     std::string disk = vt::VmRequireDisk(d.serial);
     glob_t g{};
-    std::string pattern = "/sys/block/" + disk.substr(5) + "/device/../../scsi_host/host*/proc_name";
+    std::string pattern =
+        "/sys/block/" + disk.substr(5) + "/device/../../scsi_host/host*/proc_name";
     ASSERT_EQ(glob(pattern.c_str(), 0, nullptr, &g), 0) << pattern;
     std::string driver = Trim(vt::ReadFile(g.gl_pathv[0]));
     globfree(&g);
@@ -175,7 +180,8 @@ TEST_P(DiskIdentification, HostDriverName) {
     if (d.ata) {
         // The ATA port's number sits five levels above the block directory, as the M.2
         // adapter-card index reading expects.
-        std::string ports = "/sys/block/" + disk.substr(5) + "/../../../../../ata_port/ata*/port_no";
+        std::string ports =
+            "/sys/block/" + disk.substr(5) + "/../../../../../ata_port/ata*/port_no";
         ASSERT_EQ(glob(ports.c_str(), 0, nullptr, &g), 0) << ports;
         EXPECT_GE(atoi(vt::ReadFile(g.gl_pathv[0]).c_str()), 1);
         globfree(&g);
@@ -364,9 +370,9 @@ TEST(VELSDevPartitionParseVm, PartitionsOfASataDisk) {
     vt::RunProgram({"udevadm", "settle"});
     for (int n = 1; n <= 3; n++) {
         std::string part = vt::VmPartition(disk, n);
-        ASSERT_TRUE(vt::FileExists("/sys/block/" + disk.substr(5) + "/" + part.substr(5) +
-                                   "/partition") ||
-                    access(part.c_str(), F_OK) == 0)
+        ASSERT_TRUE(
+            vt::FileExists("/sys/block/" + disk.substr(5) + "/" + part.substr(5) + "/partition") ||
+            access(part.c_str(), F_OK) == 0)
             << part;
         char name[32];
         EXPECT_EQ(VELSDevPartitionParse(part.c_str(), name, sizeof(name)), n);
@@ -377,6 +383,88 @@ TEST(VELSDevPartitionParseVm, PartitionsOfASataDisk) {
         EXPECT_EQ(Trim(vt::ReadFile("/sys/class/block/" + part.substr(5) + "/partition")),
                   std::to_string(n));
     }
+}
+
+// The disk-status debug file: invented values for a disk found by the serial its identify
+// data gives, only while the feature is on and only from a root-owned file.
+TEST(VELSDiskStatusDebugGetVm, ValuesBySerialSection) {
+    VELS_REQUIRE_VM();
+    PortMasksForThisBoot();
+    vt::WriteSettings(
+        "/etc.defaults/velsinfo.conf",
+        {{"internalportcfg", "0xff"}, {"usbportcfg", "0x0"}, {"support_disk_status_debug", "yes"}});
+    std::string disk = vt::VmRequireDisk("VSATA-0001");
+    std::string other = vt::VmRequireDisk("VSATA-0002");
+    vt::WriteFile("/tmp/.disk_status_debug",
+                  "[VSATA-0001]\ntemp=\"45\"\nsmart_test=\"aborted\"\nsmart_info=\";;\"\n"
+                  "unc=\"abc\"\nlife=\"99999999999999999999\"\nadv_code=\"ADV-123\"\n"
+                  "[OTHER]\ntemp=\"50\"\n");
+    int value = -7;
+    EXPECT_EQ(VELSDiskStatusDebugTempGet(disk.c_str(), &value), 1);
+    EXPECT_EQ(value, 45);
+    EXPECT_EQ(VELSDiskStatusDebugSmartTestGet(disk.c_str(), &value), 1);
+    EXPECT_EQ(value, DISK_DEBUG_SMART_TEST_ABORTED);
+    DISK_DEBUG_SMART_INFO *head = nullptr;
+    EXPECT_EQ(VELSDiskStatusDebugSmartInfoGet(disk.c_str(), &head), 1);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(VELSDiskStatusDebugUncGet(disk.c_str(), &value), 0);
+    EXPECT_EQ(VELSDiskStatusDebugLifeGet(disk.c_str(), &value), 0);
+    char adv[4];
+    EXPECT_EQ(VELSDiskStatusDebugAdvCodeGet(disk.c_str(), adv, sizeof(adv)), 1);
+    EXPECT_STREQ(adv, "ADV");
+    EXPECT_EQ(VELSDiskStatusDebugTempGet(other.c_str(), &value), 0);
+    // A file of another user is not honoured.
+    ASSERT_EQ(chown("/tmp/.disk_status_debug", 1000, 1000), 0);
+    EXPECT_EQ(VELSDiskStatusDebugTempGet(disk.c_str(), &value), 0);
+    unlink("/tmp/.disk_status_debug");
+    ASSERT_EQ(symlink("/etc.defaults/velsinfo.conf", "/tmp/.disk_status_debug"), 0);
+    EXPECT_EQ(VELSDiskStatusDebugTempGet(disk.c_str(), &value), 0);
+}
+
+// The serial rule for the maker's own rotating disks with a masked serial: the fourth
+// character "0" reads as "1", except in the raw reading.
+TEST(VELSDiskSerialReadVm, MaskedSerialOfTheMakersDisk) {
+    VELS_REQUIRE_VM();
+    PortMasksForThisBoot();
+    std::string disk = vt::VmRequireDisk("ZXA01234");
+    std::string cache = "/run/velsstorage/disks/" + disk.substr(5) + "/";
+    vt::WriteFile(cache + "vendor", "Velstrom\n");
+    vt::WriteFile(cache + "mask_serial", "1\n");
+    char serial[32], firm[32];
+    ASSERT_EQ(VELSDiskSerialRead(disk.c_str(), serial, sizeof(serial)), 0);
+    EXPECT_STREQ(serial, "ZXA11234");
+    ASSERT_EQ(VELSDiskFirmSerialRead(disk.c_str(), firm, sizeof(firm), serial, sizeof(serial)), 0);
+    EXPECT_STREQ(serial, "ZXA01234");
+    EXPECT_STREQ(firm, "SC60");
+    vt::WriteFile(cache + "mask_serial", "0\n");
+    EXPECT_EQ(VELSDiskIsMaskSerial(disk.c_str()), 0);
+    ASSERT_EQ(VELSDiskSerialRead(disk.c_str(), serial, sizeof(serial)), 0);
+    EXPECT_STREQ(serial, "ZXA01234");
+    EXPECT_EQ(VELSDiskSerialRead(disk.c_str(), serial, 19), -1); // under 20 bytes refused
+}
+
+// The SCT probe reads the identify dump of the real tool, compared with smartctl's view of the
+// same word.
+TEST(VELSDiskSctCmdSupportProbeVm, IdentifyWord206) {
+    VELS_REQUIRE_VM();
+    PortMasksForThisBoot();
+    vt::WriteSettings(
+        "/etc.defaults/velsinfo.conf",
+        {{"internalportcfg", "0xff"}, {"usbportcfg", "0x0"}, {"support_sct_cmd", "yes"}});
+    vt::MkdirP("/usr/vels/bin");
+    unlink("/usr/vels/bin/sg_sat_identify");
+    ASSERT_EQ(symlink("/usr/bin/sg_sat_identify", "/usr/vels/bin/sg_sat_identify"), 0);
+    std::string disk = vt::VmRequireDisk("VSATA-0001");
+    vt::RunResult c = vt::RunProgram({"smartctl", "-c", disk});
+    int want = 0;
+    size_t at = c.out.find("SCT capabilities:");
+    if (at != std::string::npos) {
+        size_t open = c.out.find("(0x", at);
+        want = static_cast<int>(strtol(c.out.c_str() + open + 1, nullptr, 16) & 1);
+    }
+    EXPECT_EQ(VELSDiskSctCmdSupportProbe(disk.c_str()), want) << c.out;
+    vt::RunResult raw = vt::RunProgram({"sg_sat_identify", disk});
+    EXPECT_NE(raw.out.find("Response for IDENTIFY DEVICE ATA"), std::string::npos) << raw.out;
 }
 
 } // namespace
