@@ -199,14 +199,13 @@ TEST(DebugIntParse, Values) {
 }
 
 TEST(SctProbeParser, WordTwoHundredSix) {
-    // The probe tool's dump: a header, then 8 words a line after the word offset.
+    // The probe tool's dump as it prints it: the word offset, 8 words, their characters.
     std::vector<std::string> lines = {
-        "ATA PASS-THROUGH (16), bad field in cdb\n",
         "Response for IDENTIFY DEVICE ATA command:\n",
-        "00     0040 3fff c837 0010 0000 0000 003f 0000\n",
-        "c0     0000 0000 0000 0000 0000 0000 0000 0000\n",
-        "c8     0000 0000 0000 0000 4000 0000 003d 0000\n",
-        "d0     0000 0000 0000 0000 0000 0000 0000 0000\n",
+        " 00     0040 0020 0000 0010 7e00 0200 003f 0000     .@ .  .. .. ~. .. .? .. \n",
+        " c0     0000 0000 0000 0000 0000 0000 0000 0000     .. .. .. .. .. .. .. .. \n",
+        " c8     0000 0000 0000 0000 0000 0000 003d 0000     .. .. .. .. .. .. .= .. \n",
+        " d0     0000 0000 0000 0000 0000 0000 0000 0000     .. .. .. .. .. .. .. .. \n",
     };
     velshw::SctProbeParser p;
     bool done = false;

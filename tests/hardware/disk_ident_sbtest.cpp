@@ -547,4 +547,62 @@ TEST(VELSDiskCheckValid, DeviceOnNoKnownCardIsBlocked) {
     EXPECT_TRUE(vt::SyslogContains("Unknown M2 card model: /dev/nvc2"));
 }
 
+// The maker's rotating disk without a cached status: the storage tool is asked to set it, under
+// the attribute's lock, and the status read again.
+TEST(VELSDiskIsMaskSerial, StatusResetByTheStorageTool) {
+    VELS_REQUIRE_SANDBOX();
+    vt::SysTreeInit();
+    vt::SataDisk({.name = "sda", .host = 0, .rotational = "1\n"});
+    vt::SataDisk({.name = "sdb", .host = 1, .rotational = "0\n"});
+    vt::WriteFile("/run/velsstorage/disks/sda/vendor", "Velstrom\n");
+    vt::WriteFile("/run/velsstorage/disks/sdb/vendor", "Velstrom\n");
+    vt::WriteFile("/usr/vels/sbin/velsstorage",
+                  "#!/bin/sh\necho \"$*\" >> /tmp/velsstorage.calls\n"
+                  "echo 1 > /run/velsstorage/disks/$2/mask_serial\n",
+                  0755);
+    EXPECT_EQ(VELSDiskIsMaskSerial("/dev/sda"), 1);
+    EXPECT_EQ(vt::ReadFile("/tmp/velsstorage.calls"), "--reset-disk-attr sda serial-mask\n");
+    EXPECT_TRUE(vt::SyslogContains("Failed to get mask_serial status of /dev/sda, retry it"));
+    EXPECT_TRUE(vt::FileExists("/run/velsstorage/disks/sda/.lock.mask_serial"));
+    // Cached now: no second run.
+    EXPECT_EQ(VELSDiskIsMaskSerial("/dev/sda"), 1);
+    EXPECT_EQ(vt::ReadLines("/tmp/velsstorage.calls").size(), 1u);
+    // SSDs and disks of other makers are never masked.
+    EXPECT_EQ(VELSDiskIsMaskSerial("/dev/sdb"), 0);
+    EXPECT_EQ(VELSDiskIsMaskSerial(nullptr), 0);
+    EXPECT_EQ(vt::ReadLines("/tmp/velsstorage.calls").size(), 1u);
+}
+
+TEST(VELSDiskIsMaskSerial, ToolFailsAndNothingIsCached) {
+    VELS_REQUIRE_SANDBOX();
+    vt::SysTreeInit();
+    vt::SataDisk({.name = "sda", .rotational = "1\n"});
+    vt::WriteFile("/run/velsstorage/disks/sda/vendor", "Velstrom\n");
+    vt::WriteFile("/usr/vels/sbin/velsstorage", "#!/bin/sh\nexit 3\n", 0755);
+    EXPECT_EQ(VELSDiskIsMaskSerial("/dev/sda"), 0);
+    EXPECT_TRUE(vt::SyslogContains("Failed to re-set mask_serial status of /dev/sda"));
+    EXPECT_TRUE(vt::SyslogContains("Failed to re-get mask_serial status of /dev/sda"));
+}
+
+// Kernel files that are empty, hold garbage or loop get the failure value.
+TEST(VELSDiskIsDeviceMapper, BadKernelFiles) {
+    VELS_REQUIRE_SANDBOX();
+    vt::SysTreeInit();
+    vt::ProcDevicesCover("Block devices:\n253 device-mapper\n");
+    vt::SataDisk({.name = "sda", .dev = "garbage"});
+    vt::SataDisk({.name = "sdb", .host = 1, .dev = ""});
+    vt::Symlink("loop", "/sys/block/loop");
+    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sda"), 0);
+    EXPECT_TRUE(vt::SyslogContains("content is not major:minor : garbage"));
+    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sdb"), 0);
+    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/loop"), 0);
+    char model[64];
+    EXPECT_EQ(VELSDiskModelGet("/dev/loop", model, sizeof(model)), -1);
+    EXPECT_EQ(VELSDiskIsSSD("/dev/loop"), -1);
+    EXPECT_EQ(VELSM2AdapterCardModelGet("/dev/loop"), M2_CARD_MODEL_NONE);
+    vt::WriteFile("/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/model", "");
+    EXPECT_EQ(VELSDiskModelGet("/dev/sda", model, sizeof(model)), -1);
+    EXPECT_TRUE(vt::SyslogContains("Failed get disk model"));
+}
+
 } // namespace
