@@ -69,7 +69,6 @@
 
 // Disk temperature and SCT.
 #define VELSHW_TOOL_SG_RAW "/usr/vels/bin/sg_raw"
-#define VELSHW_DIR_STORAGE_DISKS "/run/velsstorage/disks/"
 
 // Disk enumeration.
 #define VELSHW_PATH_ENUM_DETAIL_LIST "/tmp/enumlist_det"

@@ -1,5 +1,5 @@
-// A block that must run with root rights: the effective group and user ids are raised to 0 for
-// its life and put back at its end, each change logged to the authentication facility.
+// A block that must run as root: the effective group and user ids are raised to 0 when they
+// are not, each change logged to the authentication facility, and put back at the end.
 #pragma once
 
 #include <sys/types.h>

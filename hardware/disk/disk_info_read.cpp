@@ -79,8 +79,10 @@ extern "C" int VELSDiskInfoRead(const char *szDisk, DISK_INFO **ppInfo) {
         VELSHW_LOG_ERR("Failed to parse disk path %s", szDisk);
         return -1;
     }
-    snprintf(info->szName, sizeof(info->szName), "%s", name);
-    snprintf(info->szPath, sizeof(info->szPath), "/dev/%s", name);
+    size_t length = strlen(name);
+    memcpy(info->szName, name, length + 1);
+    memcpy(info->szPath, "/dev/", 5);
+    memcpy(info->szPath + 5, name, length + 1);
     if (VELSDiskModelGet(info->szPath, info->szModel, sizeof(info->szModel)) != 0)
         info->szModel[0] = '\0';
     if (!ReadSize(info->szPath, info.get()))

@@ -1,6 +1,7 @@
 // The disk-action database through the appliance's settings: the custom file's name and the
 // loading of both files.
 #include "support/files.h"
+#include "support/kernel.h"
 #include "support/sandbox.h"
 #include "support/syslog.h"
 
@@ -121,6 +122,59 @@ TEST(VELSDiskActionDbLoad, MainFileIsRequired) {
     EXPECT_TRUE(
         vt::SyslogContains("Error: unable to parse file [/var/lib/diskaction/diskaction.xml]"));
     EXPECT_TRUE(vt::SyslogContains("Error: [/disk_control/disk] result nodes is 0"));
+}
+
+TEST(VELSDiskActionVendorMatch, VendorsFromSysfs) {
+    VELS_REQUIRE_SANDBOX();
+    vt::FabricateSys("block");
+    vt::WriteSysFile("block/sda/device/vendor", "ATA     \n");
+    vt::WriteSysFile("block/sda/device/model", "WDC WD40EFRX-68N32N0\n");
+    vt::WriteSysFile("block/sdb/device/vendor", "Velstrom\n");
+    struct Case {
+        const char *path, *pattern;
+        int match;
+    } cases[] = {
+        {"/dev/sda", "", 1},
+        {"/dev/sda", "^Western Digital$", 1}, // guessed from the model of an "ATA" disk
+        {"/dev/sda", "Seagate", 0},
+        {"/dev/sdb", "Velstrom", 1},
+        {"/dev/sdb", "^velstrom$", 0}, // with case
+        {"/dev/sdc", "Velstrom", 0},   // no vendor
+        {"/dev/sdc", "", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.pattern);
+        EXPECT_EQ(VELSDiskActionVendorMatch(c.path, c.pattern), c.match);
+    }
+    EXPECT_TRUE(vt::SyslogContains("Fail to get disk vendor name of /dev/sdc"));
+}
+
+// A disk on no M.2 card never matches an entry that names a card.
+TEST(VELSDiskActionAdapterCardMatch, DiskOnNoCard) {
+    VELS_REQUIRE_SANDBOX();
+    vt::FabricateSys("block");
+    vt::WriteSysFile("block/sda/size", "10\n");
+    EXPECT_EQ(VELSDiskActionAdapterCardMatch("/dev/sda", "M2D20"), 0);
+    EXPECT_EQ(VELSDiskActionAdapterCardMatch("/dev/sda", ""), 1);
+}
+
+TEST(VELSDiskConfigDiskActionGet, Arguments) {
+    VELS_REQUIRE_SANDBOX();
+    unsigned mask = 7;
+    DISK_ACTION_LIST *list = nullptr;
+    EXPECT_EQ(VELSDiskConfigDiskActionGet(nullptr, &mask, &list), -1);
+    // A list that is not empty is refused and freed.
+    auto *held = static_cast<DISK_ACTION_LIST *>(calloc(1, sizeof(DISK_ACTION_LIST)));
+    list = held;
+    EXPECT_EQ(VELSDiskConfigDiskActionGet("/dev/sda", &mask, &list), -1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_TRUE(vt::SyslogContains("Invalid parameter."));
+    // Without the main database nothing is answered.
+    EXPECT_EQ(VELSDiskConfigDiskActionGet("/dev/sda", &mask, &list), -1);
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(VLIBCErrGet(), 0x2B00);
+    VELSDiskActionListFree(nullptr);
+    EXPECT_TRUE(vt::SyslogContains("ERROR: Invalid argument"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The compatibility database's reading of the running build from "/etc.defaults/VERSION".
 #include "support/files.h"
+#include "support/kernel.h"
 #include "support/sandbox.h"
 #include "support/syslog.h"
 
@@ -50,6 +51,51 @@ TEST(VELSDiskCompatibilityVersionGet, Values) {
     EXPECT_EQ(VELSDiskCompatibilityVersionGet(&build, nullptr), -1);
     EXPECT_TRUE(vt::SyslogContains("disk/disk_compatibility_version_get.cpp:"));
     EXPECT_TRUE(vt::SyslogContains("Invalid input"));
+}
+
+// An appliance that does not check disk compatibility answers 4 without reading anything.
+TEST(VELSDiskCompatibilityGetByVersion, ApplianceWithoutTheCheck) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"support_disk_compatibility", "no"}});
+    EXPECT_EQ(VELSDiskCompatibilityGetByVersion("/dev/sda", 42218, 0, 0), DISK_COMPAT_NOT_CHECKED);
+    // With the check skipped the disk is asked (and here cannot be read: no verdict).
+    EXPECT_EQ(VELSDiskCompatibilityGetByVersion("/dev/sda", 42218, 0, 1), DISK_COMPAT_UNKNOWN);
+    EXPECT_TRUE(vt::SyslogContains("Failed to get Disk Model name /dev/sda"));
+    EXPECT_EQ(VELSDiskCompatibilityGetByVersion(nullptr, 42218, 0, 1), DISK_COMPAT_UNKNOWN);
+}
+
+TEST(VELSDiskCompatibilityGet, UnreadableBuildGivesNoVerdict) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"support_disk_compatibility", "no"}});
+    vt::WriteSettings("/etc.defaults/VERSION", {{"base", "forty"}, {"nano", "0"}});
+    EXPECT_EQ(VELSDiskCompatibilityGet("/dev/sda", 0), DISK_COMPAT_UNKNOWN);
+    EXPECT_TRUE(vt::SyslogContains("Fail to get vxo version from /etc.defaults/VERSION"));
+}
+
+TEST(VELSDiskCompatibilityDbPathBuild, DisksOutsideExpansionUnits) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings(
+        "/etc.defaults/velsinfo.conf",
+        {{"upnpmodelname", " VX1621+ "}, {"internalportcfg", "0xf"}, {"usbportcfg", "0x10"}});
+    vt::FabricateSys("block");
+    vt::WriteSysFile("block/sda/size", "10\n");
+    char path[64] = "";
+    ASSERT_EQ(VELSDiskCompatibilityDbPathBuild("/dev/sda", "/x/", path, sizeof(path)), 0);
+    EXPECT_STREQ(path, "/x/vx1621+_host_v7.db");
+    ASSERT_EQ(VELSDiskCompatibilityDbPathGet("/dev/sda", path, sizeof(path)), 0);
+    EXPECT_STREQ(path, "/var/lib/disk-compatibility/vx1621+_host_v7.db");
+    // A path that does not fit is refused, not cut.
+    EXPECT_EQ(VELSDiskCompatibilityDbPathBuild("/dev/sda", "/x/", path, 20), -1);
+    EXPECT_STREQ(path, "");
+}
+
+TEST(VELSDiskCompatibilityDbPathBuild, NoModelName) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"internalportcfg", "0xf"}});
+    char path[64];
+    EXPECT_EQ(VELSDiskCompatibilityDbPathBuild("/dev/sda", "/x/", path, sizeof(path)), -1);
+    EXPECT_TRUE(
+        vt::SyslogContains("Failed to get value of upnpmodelname in /etc.defaults/velsinfo.conf"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The drive attribute database through the appliance's paths: the installed file, the working
 // copy in /tmp and what is refused there.
 #include "support/files.h"
+#include "support/kernel.h"
 #include "support/sandbox.h"
 #include "support/syslog.h"
 
@@ -94,7 +95,7 @@ TEST(DriveAttributeDbLoad, NoDatabaseAnywhere) {
     VELS_REQUIRE_SANDBOX();
     EXPECT_EQ(BundleFlag(), -1);
     EXPECT_EQ(VLIBCErrGet(), 0x0700);
-    EXPECT_TRUE(vt::SyslogContains("drive_bundle/drive_attribute_db_load.cpp:"));
+    EXPECT_TRUE(vt::SyslogContains("drive_bundle/drive_bundle_drive_attribute_db.cpp:"));
     EXPECT_TRUE(vt::SyslogContains("drive_attribute.db not exits in cache and disk"));
 }
 
@@ -139,6 +140,95 @@ TEST(DriveAttributeDbModelLookup, ListedUnlistedAndBroken) {
     db.reset();
     json_object *flag = nullptr;
     EXPECT_TRUE(json_object_object_get_ex(found.get(), "is_bundle", &flag));
+}
+
+// The disk's model comes from the storage service's cache, else from sysfs.
+void ModelIs(const char *cached, const char *sysfs) {
+    vt::FabricateSys("block");
+    vt::WriteSysFile("block/sda/device/model", sysfs);
+    if (cached != nullptr)
+        vt::WriteFile("/run/velsstorage/disks/sda/model", cached);
+}
+
+constexpr const char *kBundleDb = R"({
+  "VX HAT5300-8T": {"is_bundle": 1, "bundle_reserve_1": 4, "bundle_smart_attrs": {
+    "avg_erase_count": {"id": 173, "mask": "ffff", "shift": 0},
+    "power_on_hour": {"id": 9, "mask": "ffffffff", "shift": 0},
+    "later_bad_block_count": {"id": 5, "mask": "ffff", "shift": 8}}},
+  "ST4000NE001": {"is_bundle": 0},
+  "BROKEN": {"is_bundle": 1}})";
+
+TEST(VELSDriveBundleModelConfGet, ModelsOfTheDatabase) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteFile(kInstalled, kBundleDb);
+    struct Case {
+        const char *cached, *sysfs;
+        int result;
+    } cases[] = {
+        {" VX HAT5300-8T \n", "OTHER\n", DRIVE_BUNDLE_CONF_FOUND}, // cache wins, trimmed
+        {nullptr, "VX HAT5300-8T\n", DRIVE_BUNDLE_CONF_FOUND},     // no cache: sysfs
+        {nullptr, "ST4000NE001\n", DRIVE_BUNDLE_CONF_NOT_BUNDLE},
+        {nullptr, "WD40EFRX-68N32N0\n", DRIVE_BUNDLE_CONF_NOT_LISTED},
+        {nullptr, "BROKEN\n", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sysfs);
+        unlink("/run/velsstorage/disks/sda/model");
+        ModelIs(c.cached, c.sysfs);
+        DRIVE_BUNDLE_MODEL_CONF *conf = nullptr;
+        EXPECT_EQ(VELSDriveBundleModelConfGet("/dev/sda", &conf), c.result);
+        EXPECT_EQ(conf != nullptr, c.result == DRIVE_BUNDLE_CONF_FOUND);
+        if (conf != nullptr) {
+            EXPECT_EQ(conf->reserve, 4);
+            EXPECT_EQ(conf->pAttrs->kind, DRIVE_BUNDLE_ATTR_LATER_BAD_BLOCK_COUNT);
+            EXPECT_EQ(conf->pAttrs->shift, 8);
+        }
+        VELSDriveBundleModelConfFree(&conf);
+    }
+    // An out pointer that already holds a configuration is refused.
+    DRIVE_BUNDLE_MODEL_CONF held = {};
+    DRIVE_BUNDLE_MODEL_CONF *conf = &held;
+    EXPECT_EQ(VELSDriveBundleModelConfGet("/dev/sda", &conf), -1);
+    EXPECT_EQ(VELSDriveBundleModelConfGet(nullptr, &conf), -1);
+    EXPECT_TRUE(vt::SyslogContains("Invalid input arguments"));
+}
+
+TEST(VELSDriveBundleModelConfGet, MissingDatabase) {
+    VELS_REQUIRE_SANDBOX();
+    ModelIs(nullptr, "VX HAT5300-8T\n");
+    DRIVE_BUNDLE_MODEL_CONF *conf = nullptr;
+    EXPECT_EQ(VELSDriveBundleModelConfGet("/dev/sda", &conf), -1);
+    EXPECT_TRUE(vt::SyslogContains("drive_attribute.db not exits in cache and disk"));
+    EXPECT_TRUE(vt::SyslogContains("Failed to load attribute DB of disk /dev/sda"));
+    EXPECT_EQ(VELSDriveAttributeDbModelGet(nullptr), nullptr);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+}
+
+TEST(VELSSSDIsBundleSSD, CachedAnswer) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *cached;
+        int result;
+    } cases[] = {{"1\n", 1}, {"1", 1}, {"0\n", 0}, {"2\n", 0}, {"yes\n", 0}, {"", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cached);
+        vt::WriteFile("/run/velsstorage/disks/sda/is_bundle_ssd", c.cached);
+        EXPECT_EQ(VELSSSDIsBundleSSD("/dev/sda"), c.result);
+    }
+    EXPECT_EQ(VELSSSDIsBundleSSD(nullptr), -1);
+    EXPECT_EQ(VELSSSDIsBundleSSDNoCache(nullptr), -1);
+    EXPECT_TRUE(vt::SyslogContains("Invalide input parameters"));
+}
+
+// Without a cached answer it is worked out: a rotating disk is not a bundle SSD.
+TEST(VELSSSDIsBundleSSD, RotatingDiskWithoutCache) {
+    VELS_REQUIRE_SANDBOX();
+    vt::FabricateSys("block");
+    vt::WriteSysFile("block/sda/queue/rotational", "1\n");
+    EXPECT_EQ(VELSSSDIsBundleSSD("/dev/sda"), 0);
+    vt::WriteSysFile("block/sdb/device/model", "M\n");
+    EXPECT_EQ(VELSSSDIsBundleSSD("/dev/sdb"), -1); // no rotational file: the test fails
+    EXPECT_TRUE(vt::SyslogContains("Failed to check if /dev/sdb is ssd"));
 }
 
 } // namespace
