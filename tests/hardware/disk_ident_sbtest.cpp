@@ -529,6 +529,11 @@ TEST(VELSDiskIndexAndSlotGet, AdapterCardDevice) {
     EXPECT_EQ(info.index, 2);
     EXPECT_EQ(info.slot, 2);
     EXPECT_EQ(info.partition, 1);
+    VLIBSZLIST *list = VLIBCSzListAlloc(1024);
+    ASSERT_EQ(VELSM2SataDiskEnum(&list), 0);
+    ASSERT_EQ(list->count, 1);
+    EXPECT_STREQ(VLIBCSzListGet(list, 0), "nvc1");
+    VLIBCSzListFree(list);
 }
 
 TEST(VELSDiskCheckValid, DeviceOnNoKnownCardIsBlocked) {
