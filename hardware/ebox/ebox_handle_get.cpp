@@ -40,9 +40,9 @@ void FillCommonOps(EBOX_HANDLE *h) {
 
 using namespace velshw::ebox;
 
-extern "C" int ebox_handle_get(const char *dir, EBOX_HANDLE *out, unsigned hostNo) {
-    if (out == nullptr || dir == nullptr || !ebox_is_present(dir))
-        return 0;
+namespace velshw::ebox {
+
+int HandleFill(const char *dir, EBOX_HANDLE *out, unsigned hostNo) {
     memset(out, 0, sizeof(*out));
     out->Semid = -1;
     char info[sizeof(out->szInfoPath)];
@@ -62,6 +62,16 @@ extern "C" int ebox_handle_get(const char *dir, EBOX_HANDLE *out, unsigned hostN
     memcpy(out->szGpioPath, gpio, sizeof(gpio));
     memcpy(out->szInfoPath, info, sizeof(info));
     out->uHostNo = hostNo;
+    return 1;
+}
+
+} // namespace velshw::ebox
+
+extern "C" int ebox_handle_get(const char *dir, EBOX_HANDLE *out, unsigned hostNo) {
+    if (out == nullptr || dir == nullptr || !ebox_is_present(dir))
+        return 0;
+    if (!HandleFill(dir, out, hostNo))
+        return 0;
     if (!VELSEBox3xxxSemGet(out, &out->Semid))
         VELSHW_LOG_ERR("init public member Semid fail\n");
     return 1;

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 
+#include "ebox/velshw_ebox_internal.h"
 #include "velshw_paths.h"
 
 namespace {
@@ -55,7 +56,7 @@ extern "C" int ebox_host_info_enum(EBOX_HOST_INFO **list) {
         tail = &(*tail)->pNext;
     for (int i = 0; i < dir.count; ++i) {
         char name[256];
-        snprintf(name, sizeof(name), "%s", dir.names[i]->d_name);
+        velshw::ebox::CopyText(name, sizeof(name), dir.names[i]->d_name);
         if (fnmatch("host*", name, 0) != 0)
             continue;
         auto *rec = static_cast<EBOX_HOST_INFO *>(calloc(1, sizeof(EBOX_HOST_INFO)));

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ebox/velshw_ebox_internal.h"
+
 extern "C" int ebox_host_info_fill(EBOX_HOST_INFO *rec) {
     if (rec == nullptr)
         return 0;
@@ -16,11 +18,11 @@ extern "C" int ebox_host_info_fill(EBOX_HOST_INFO *rec) {
     char buf[512] = {};
     if (!h->VendorIdGet(h, buf, sizeof(buf)))
         return 0;
-    snprintf(rec->szVendorId, sizeof(rec->szVendorId), "%s", buf);
+    velshw::ebox::CopyText(rec->szVendorId, sizeof(rec->szVendorId), buf);
     memset(buf, 0, sizeof(buf));
     if (!h->DeviceIdGet(h, buf, sizeof(buf)))
         return 0;
-    snprintf(rec->szDeviceId, sizeof(rec->szDeviceId), "%s", buf);
+    velshw::ebox::CopyText(rec->szDeviceId, sizeof(rec->szDeviceId), buf);
     VLIBCSzListFree(rec->pslDevices);
     rec->pslDevices = VLIBCSzListAlloc(512);
     if (rec->pslDevices == nullptr)
@@ -30,7 +32,7 @@ extern "C" int ebox_host_info_fill(EBOX_HOST_INFO *rec) {
         return 0;
     char deepSleep[512] = {};
     if (!ebox_host_info_deep_sleep_get(h, deepSleep, sizeof(deepSleep)))
-        snprintf(deepSleep, sizeof(deepSleep), "no");
+        velshw::ebox::CopyText(deepSleep, sizeof(deepSleep), "no");
     rec->blDeepSleep = strcmp(deepSleep, "yes") == 0 ? 1 : 0;
     return 1;
 }

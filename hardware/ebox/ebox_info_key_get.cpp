@@ -20,6 +20,14 @@ bool JoinPath(char *out, size_t size, const char *dir, const char *name) {
     return n >= 0 && size_t(n) < size;
 }
 
+void CopyText(char *dst, size_t size, const char *src) {
+    if (size == 0)
+        return;
+    const size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
 bool Same(const char *a, const char *b) {
     return a != nullptr && b != nullptr && strcmp(a, b) == 0;
 }
