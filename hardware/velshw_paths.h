@@ -10,6 +10,7 @@
 #define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
 #define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
 #define VELSHW_TOOL_MKDIR "/bin/mkdir"
+#define VELSHW_PATH_MOUNTS "/proc/self/mounts"
 
 // Disk identification and the hardware version.
 #define VELSHW_DEV_SYS_RAID "/dev/md0"
@@ -74,3 +75,7 @@
 #define VELSHW_PATH_ENUM_DETAIL_LIST "/tmp/enumlist_det"
 #define VELSHW_PATH_DISK_ERASING "/tmp/diskerasingpid"
 #define VELSHW_PROC_SCEMD "scemd"
+
+// BIOS driver, the board's micro-controller and hardware control.
+#define VELSHW_DEV_UART2 "/dev/ttyS1"
+#define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"
