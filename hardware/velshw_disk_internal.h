@@ -3,6 +3,7 @@
 
 #include <stdio.h>
 #include <string>
+#include <vector>
 
 namespace velshw {
 
@@ -22,5 +23,13 @@ int FirstLineRead(const char *szPath, char *line, size_t size);
 
 // The last path component of szDisk ("/dev/sda" -> "sda").
 const char *LastComponent(const char *szDisk);
+
+// The beginning of an attribute file as a decimal number in [lo, hi] (what "%d" and "%lld" read,
+// without the undefined result of a value out of range). False when there is none.
+bool CacheNumberParse(const char *text, long long lo, long long hi, long long *value);
+
+// The names of an expansion unit's "/dev/sda,/dev/sdb" list, each at most 15 letters; reading
+// stops at the first item that is not "/dev/" and letters ended by a comma or the list's end.
+std::vector<std::string> EunitDeviceListParse(const char *list);
 
 } // namespace velshw

@@ -39,9 +39,6 @@
 #define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
 #define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
 #define VELSHW_EBOX_INFO_FILE "vels_pm_info"
-// BIOS driver, the board's micro-controller and hardware control.
-#define VELSHW_DEV_UART2 "/dev/ttyS1"
-#define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"
 
 // Attribute cache of the storage service, disk-status debug, SCT support.
 #define VELSHW_DIR_DISK_CACHE "/run/velsstorage/disks/"
@@ -78,3 +75,7 @@
 #define VELSHW_PATH_ENUM_DETAIL_LIST "/tmp/enumlist_det"
 #define VELSHW_PATH_DISK_ERASING "/tmp/diskerasingpid"
 #define VELSHW_PROC_SCEMD "scemd"
+
+// BIOS driver, the board's micro-controller and hardware control.
+#define VELSHW_DEV_UART2 "/dev/ttyS1"
+#define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"

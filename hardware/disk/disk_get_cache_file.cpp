@@ -14,8 +14,7 @@
 
 namespace {
 
-// The first bytes of the file as a decimal number that fits [lo, hi]; "%d" and "%lld" read the
-// same text, without the undefined result of an out-of-range conversion.
+// The first bytes of the file as a decimal number that fits [lo, hi].
 int CacheNumberGet(const char *szDevPath, const char *szAttr, long long lo, long long hi,
                    long long *pValue) {
     vlibc::UniqueFile stream(VELSDiskCacheFileOpen(szDevPath, szAttr));
@@ -26,16 +25,26 @@ int CacheNumberGet(const char *szDevPath, const char *szAttr, long long lo, long
     if (ferror(stream.get()))
         return VLIBC_ERR_FAIL(ERR_READ_FAILED);
     text[n] = '\0';
-    char *end = nullptr;
-    errno = 0;
-    long long v = strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || v < lo || v > hi)
+    if (!velshw::CacheNumberParse(text, lo, hi, pValue))
         return VLIBC_ERR_FAIL(ERR_READ_FAILED);
-    *pValue = v;
     return 0;
 }
 
 } // namespace
+
+namespace velshw {
+
+bool CacheNumberParse(const char *text, long long lo, long long hi, long long *value) {
+    char *end = nullptr;
+    errno = 0;
+    long long v = strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || v < lo || v > hi)
+        return false;
+    *value = v;
+    return true;
+}
+
+} // namespace velshw
 
 extern "C" FILE *VELSDiskCacheFileOpen(const char *szDevPath, const char *szAttr) {
     if (szDevPath == nullptr || szAttr == nullptr) {

@@ -37,7 +37,7 @@ int AtaPortNoGet(const char *name, int *pIndex) {
     int lines = raw != nullptr ? VLIBCFileReadLines(g.gl_pathv[0], &raw) : -1;
     vlibc::SzListPtr list(raw);
     globfree(&g);
-    const char *first = lines > 0 ? VLIBCSzListGet(list.get(), 0) : nullptr;
+    const char *first = lines == 0 && list->count > 0 ? VLIBCSzListGet(list.get(), 0) : nullptr;
     if (first == nullptr || sscanf(first, "%d", pIndex) != 1) {
         VELSHW_LOG_ERR("Fail to read ata port_no of %s", name);
         return VLIBC_ERR_FAIL(ERR_READ_FAILED);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "velshw_disk_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
 
@@ -32,9 +33,11 @@ std::vector<std::string> ScsiHosts() {
     return hosts;
 }
 
-// The names of a "/dev/sda,/dev/sdb" list, each at most 15 letters; reading stops at the first
-// item that is not "/dev/" and letters, ended by a comma or the end of the list.
-std::vector<std::string> DeviceListNames(const char *list) {
+} // namespace
+
+namespace velshw {
+
+std::vector<std::string> EunitDeviceListParse(const char *list) {
     std::vector<std::string> names;
     const char *p = list;
     while (strncmp(p, "/dev/", 5) == 0) {
@@ -52,7 +55,7 @@ std::vector<std::string> DeviceListNames(const char *list) {
     return names;
 }
 
-} // namespace
+} // namespace velshw
 
 extern "C" int VELSEunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf) {
     if (szBuf == nullptr || cbBuf <= 0)
@@ -66,7 +69,7 @@ extern "C" int VELSEunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf) {
         char value[256];
         if (VLIBCFileGetKeyValue(info, "vels_device_list", value, sizeof(value), 0) <= 0)
             continue;
-        for (const std::string &name : DeviceListNames(value)) {
+        for (const std::string &name : velshw::EunitDeviceListParse(value)) {
             if (blOpenTest) {
                 std::string dev = "/dev/" + name;
                 vlibc::UniqueFd fd(open(dev.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
