@@ -6,6 +6,7 @@
 #include <vlibc/lock.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "util.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 
