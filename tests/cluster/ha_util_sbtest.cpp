@@ -230,8 +230,15 @@ TEST(HAGetLocalHostname, FilesThenSystemName) {
     WriteFile(kHostnameVar, "nodeB\r\n");
     EXPECT_EQ(HAGetLocalHostname(buf), 1);
     EXPECT_STREQ(buf, "nodeB");
+    // The first file that opens decides: an empty first line means the system's name.
     WriteFile(kHostnameTmp, "\nnodeC\n");
+    EXPECT_EQ(HAGetLocalHostname(buf), 1);
+    EXPECT_STREQ(buf, "sysname");
+    WriteFile(kHostnameTmp, "");
+    EXPECT_EQ(HAGetLocalHostname(buf), 1);
+    EXPECT_STREQ(buf, "sysname");
     unlink(kHostnameVar.c_str());
+    WriteFile(kHostnameTmp, "\nnodeC\n");
     EXPECT_EQ(HAGetLocalHostname(buf), 1);
     EXPECT_STREQ(buf, "sysname");
     // Another user's file in /tmp does not name this node.
