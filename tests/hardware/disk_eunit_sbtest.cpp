@@ -34,7 +34,9 @@ TEST_F(DiskEunit, LocationFromTheUnitsDiskList) {
         const char *disk;
         int index, unit, partition;
     } cases[] = {
-        {"/dev/sdqa", 1, 17, 0}, {"/dev/sdqb", 2, 17, 0}, {"sdqc2", 3, 17, 2},
+        {"/dev/sdqa", 1, 17, 0},
+        {"/dev/sdqb", 2, 17, 0},
+        {"sdqc2", 3, 17, 2},
     };
     for (const auto &c : cases) {
         DISK_PATH_INFO info;
