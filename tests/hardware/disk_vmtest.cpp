@@ -225,6 +225,16 @@ TEST_P(DiskIdentification, FirmwareAndSerial) {
         EXPECT_EQ(Trim(vpdSerial), d.serial);
         EXPECT_EQ(UdevProperty(disk, "ID_SERIAL_SHORT"), d.serial);
     }
+    // LOG SENSE of the temperature page: an answer is that page; where the emulated disk
+    // rejects it (as sg_logs then reports), the command fails.
+    int logRc = sas_command_interface(fd.get(), SCSI_CMD_LOG_SENSE_TEMPERATURE, page);
+    vt::RunResult logs = vt::RunProgram({"sg_logs", "-p", "0xd", disk});
+    if (logRc == 0) {
+        EXPECT_EQ(page[0] & 0x3F, 0x0D);
+        EXPECT_EQ(logs.status, 0) << logs.out << logs.err;
+    } else {
+        EXPECT_NE(logs.status, 0) << logs.out << logs.err;
+    }
     // The status byte is the answer: a pending unit attention (CHECK CONDITION, 2) is reported
     // once, then the disk is ready (GOOD, 0).
     int status = -1;
