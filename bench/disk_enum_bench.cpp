@@ -3,6 +3,7 @@
 // stand-in of the hardware daemon runs, and `lsblk -J -O` on the same disks for scale. Outside
 // the VM it refuses to run: it writes the appliance's settings file.
 #include <velshw/disk_info.h>
+#include <vlibc/proc_query.h>
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +93,12 @@ void BM_EnumCached(benchmark::State &state) {
     waitpid(daemon, nullptr, 0);
 }
 
+// The test that the hardware daemon runs, which every cached enumeration makes first.
+void BM_DaemonCheck(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VLIBCProcIsAlive("scemd"));
+}
+
 void BM_Lsblk(benchmark::State &state) {
     for (auto _ : state) {
         pid_t pid = fork();
@@ -140,6 +147,7 @@ void Cold() {
 BENCHMARK(BM_EnumLive)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EnumLiveNoTemperature)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EnumCached)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DaemonCheck)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Lsblk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv) {

@@ -16,6 +16,9 @@ int DiskCompatNumberParse(const char *text, int *value);
 // 1 with *found set, 0 when no member fits, -1 when the member that fits is not an object.
 int DiskCompatModelFind(json_object *info, const char *model, json_object **found);
 
+// An enclosure name cut at its first "-" when only digits follow (the unit's number).
+void DiskCompatUnitNumberCut(char *name);
+
 // The verdict (0 to 3) for model and firmware in the database file, without the tests that ask
 // the disk or the appliance.
 int DiskCompatStatusFromDb(const char *dbPath, const char *model, const char *firmware, int build,

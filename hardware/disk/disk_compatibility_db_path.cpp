@@ -10,14 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "velshw_disk_compat_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
 #include "velshw_root_section.h"
 
-namespace {
+namespace velshw {
 
 // "RX1217-2" names the second unit of the RX1217 model: the database is the model's.
-void CutUnitNumber(char *name) {
+void DiskCompatUnitNumberCut(char *name) {
     char *dash = strchr(name, '-');
     if (dash == nullptr || dash[1] == '\0')
         return;
@@ -25,7 +26,7 @@ void CutUnitNumber(char *name) {
         *dash = '\0';
 }
 
-} // namespace
+} // namespace velshw
 
 extern "C" int VELSDiskCompatibilityDbPathBuild(const char *szDevPath, const char *szDir,
                                                 char *szPath, int cbPath) {
@@ -67,7 +68,7 @@ extern "C" int VELSDiskCompatibilityDbPathBuild(const char *szDevPath, const cha
             snprintf(name, sizeof(name), "%s_host", model);
         } else {
             if (!VLIBCConfSupportVelsdriveAbility())
-                CutUnitNumber(enclosure);
+                velshw::DiskCompatUnitNumberCut(enclosure);
             snprintf(name, sizeof(name), "%s", enclosure);
         }
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -126,6 +127,27 @@ TEST(DiskCompatVersionParse, Texts) {
         EXPECT_EQ(velshw::DiskCompatVersionParse(c.text, &build, &nano), c.result);
         EXPECT_EQ(build, c.build);
         EXPECT_EQ(nano, c.nano);
+    }
+}
+
+TEST(DiskCompatUnitNumberCut, Names) {
+    struct Case {
+        const char *name, *cut;
+    } cases[] = {
+        {"RX1217-2", "RX1217"},
+        {"RX1217", "RX1217"},
+        {"DX517-A", "DX517-A"},
+        {"RX-12-3", "RX-12-3"},
+        {"RX1217-", "RX1217-"},
+        {"-7", ""},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[32];
+        snprintf(name, sizeof(name), "%s", c.name);
+        velshw::DiskCompatUnitNumberCut(name);
+        EXPECT_STREQ(name, c.cut);
     }
 }
 
