@@ -225,6 +225,16 @@ TEST_P(DiskIdentification, FirmwareAndSerial) {
         EXPECT_EQ(Trim(vpdSerial), d.serial);
         EXPECT_EQ(UdevProperty(disk, "ID_SERIAL_SHORT"), d.serial);
     }
+    // LOG SENSE of the temperature page: an answer is that page; where the emulated disk
+    // rejects it (as sg_logs then reports), the command fails.
+    int logRc = sas_command_interface(fd.get(), SCSI_CMD_LOG_SENSE_TEMPERATURE, page);
+    vt::RunResult logs = vt::RunProgram({"sg_logs", "-p", "0xd", disk});
+    if (logRc == 0) {
+        EXPECT_EQ(page[0] & 0x3F, 0x0D);
+        EXPECT_EQ(logs.status, 0) << logs.out << logs.err;
+    } else {
+        EXPECT_NE(logs.status, 0) << logs.out << logs.err;
+    }
     // The status byte is the answer: a pending unit attention (CHECK CONDITION, 2) is reported
     // once, then the disk is ready (GOOD, 0).
     int status = -1;
@@ -383,6 +393,21 @@ TEST(VELSDevPartitionParseVm, PartitionsOfASataDisk) {
         EXPECT_EQ(Trim(vt::ReadFile("/sys/class/block/" + part.substr(5) + "/partition")),
                   std::to_string(n));
     }
+
+    // An MD array over two of the partitions: a device of its own name, no partition, no
+    // device-mapper device, and no port.
+    r = vt::RunProgram({"mdadm", "--create", "/dev/md9", "--run", "--level=1", "--raid-devices=2",
+                        "--metadata=1.2", vt::VmPartition(disk, 1), vt::VmPartition(disk, 2)});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    char name[32];
+    EXPECT_EQ(VELSDevPartitionParse("/dev/md9", name, sizeof(name)), 0);
+    EXPECT_STREQ(name, "md9");
+    EXPECT_EQ(VELSDevNameGet("/dev/md9", name, sizeof(name)), 0);
+    EXPECT_STREQ(name, "md9");
+    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/md9"), 0);
+    EXPECT_EQ(VELSDiskPortTypeGet("/dev/md9"), 0);
+    EXPECT_EQ(LsblkField("/dev/md9", "type"), "raid1");
+    vt::RunProgram({"mdadm", "--stop", "/dev/md9"});
 }
 
 // The disk-status debug file: invented values for a disk found by the serial its identify
