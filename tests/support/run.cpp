@@ -1,9 +1,12 @@
 #include "support/run.h"
 
+#include "support/files.h"
+
+#include <vlibc/unique_fd.hpp>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,27 +18,15 @@ namespace vels::test {
 
 namespace {
 
+// Both ends of a pipe; an end that is done with is closed by resetting it.
 struct Pipe {
-    int fd[2] = {-1, -1};
+    vlibc::UniqueFd read, write;
     Pipe() {
+        int fd[2];
         if (pipe2(fd, O_CLOEXEC) != 0)
-            throw std::system_error(errno, std::generic_category(), "pipe2");
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-    ~Pipe() {
-        CloseRead();
-        CloseWrite();
-    }
-    void CloseRead() {
-        if (fd[0] >= 0)
-            close(fd[0]);
-        fd[0] = -1;
-    }
-    void CloseWrite() {
-        if (fd[1] >= 0)
-            close(fd[1]);
-        fd[1] = -1;
+            ThrowErrno("pipe2");
+        read.reset(fd[0]);
+        write.reset(fd[1]);
     }
 };
 
@@ -55,53 +46,54 @@ RunResult RunProgram(const std::vector<std::string> &argv,
     Pipe in, out, err;
     pid_t pid = fork();
     if (pid < 0)
-        throw std::system_error(errno, std::generic_category(), "fork");
+        ThrowErrno("fork");
     if (pid == 0) {
-        dup2(in.fd[0], 0);
-        dup2(out.fd[1], 1);
-        dup2(err.fd[1], 2);
+        dup2(in.read.get(), 0);
+        dup2(out.write.get(), 1);
+        dup2(err.write.get(), 2);
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
         _exit(127);
     }
-    in.CloseRead();
-    out.CloseWrite();
-    err.CloseWrite();
+    in.read.reset();
+    out.write.reset();
+    err.write.reset();
 
     // Feed stdin and drain both outputs together, so no pipe fills up and blocks the child.
     signal(SIGPIPE, SIG_IGN);
     size_t fed = 0;
     if (input.empty())
-        in.CloseWrite();
+        in.write.reset();
     char buf[4096];
-    while (out.fd[0] >= 0 || err.fd[0] >= 0) {
-        pollfd fds[3] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}, {in.fd[1], POLLOUT, 0}};
+    while (out.read || err.read) {
+        pollfd fds[3] = {
+            {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}, {in.write.get(), POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[2].revents != 0) {
-            ssize_t n = write(in.fd[1], input.data() + fed, input.size() - fed);
+            ssize_t n = write(in.write.get(), input.data() + fed, input.size() - fed);
             if (n > 0)
                 fed += static_cast<size_t>(n);
             if (n < 0 || fed == input.size())
-                in.CloseWrite();
+                in.write.reset();
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents == 0)
                 continue;
             Pipe &p = i == 0 ? out : err;
-            ssize_t n = read(p.fd[0], buf, sizeof(buf));
+            ssize_t n = read(p.read.get(), buf, sizeof(buf));
             if (n > 0)
                 (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
             else if (n == 0 || errno != EINTR)
-                p.CloseRead();
+                p.read.reset();
         }
     }
-    in.CloseWrite();
+    in.write.reset();
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
