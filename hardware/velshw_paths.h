@@ -18,3 +18,10 @@
 
 // System status dump.
 #define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"
+
+// Expansion units.
+#define VELSHW_DEV_BIOS "/dev/velsbios"
+#define VELSHW_PATH_SCSI_HOST "/sys/class/scsi_host/"
+#define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
+#define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
+#define VELSHW_EBOX_INFO_FILE "vels_pm_info"

@@ -58,4 +58,15 @@ int VLIBCFileLockCloseAll(void);
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The one owner of a stream from VLIBCProcPopen or VLIBCProcPopenl (waits for the child).
+struct PipeCloser {
+    void operator()(FILE *stream) const { VLIBCProcPclose(stream); }
+};
+using UniquePipe = std::unique_ptr<FILE, PipeCloser>;
+} // namespace vlibc
+#endif
+
 #endif
