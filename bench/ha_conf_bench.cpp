@@ -5,6 +5,7 @@
 // path, so the program runs only inside the appliance sandbox:
 //
 //   build/tests/sandbox/vels-sandbox -- build/bench/ha_conf_bench
+#include <velsha/ha.h>
 #include <velsha/ha_conf.h>
 
 #include <benchmark/benchmark.h>
@@ -80,6 +81,14 @@ void BM_HAConfGetMissFillsCache(benchmark::State &state) {
     }
 }
 
+// The share of the priority bracket that every read opens.
+void BM_HACheckIfChangePriority(benchmark::State &state) {
+    for (auto _ : state) {
+        int r = HACheckIfChangePriority();
+        benchmark::DoNotOptimize(r);
+    }
+}
+
 void BM_PlainReadOfTheFile(benchmark::State &state) {
     static char buf[1 << 16];
     for (auto _ : state) {
@@ -93,6 +102,7 @@ void BM_PlainReadOfTheFile(benchmark::State &state) {
 BENCHMARK(BM_HAConfGetCached);
 BENCHMARK(BM_HAConfGetUncached);
 BENCHMARK(BM_HAConfGetMissFillsCache);
+BENCHMARK(BM_HACheckIfChangePriority);
 BENCHMARK(BM_PlainReadOfTheFile);
 
 } // namespace

@@ -10,6 +10,7 @@
 #define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
 #define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
 #define VELSHW_TOOL_MKDIR "/bin/mkdir"
+#define VELSHW_PATH_MOUNTS "/proc/self/mounts"
 
 // Disk identification and the hardware version.
 #define VELSHW_DEV_SYS_RAID "/dev/md0"
@@ -25,3 +26,7 @@
 #define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
 #define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
 #define VELSHW_EBOX_INFO_FILE "vels_pm_info"
+
+// BIOS driver, the board's micro-controller and hardware control.
+#define VELSHW_DEV_UART2 "/dev/ttyS1"
+#define VELSHW_PATH_HWCTL_DEBUG "/tmp/hwexternalctl_dbg"

@@ -21,9 +21,9 @@ namespace {
 constexpr int kErrHostname = 0x8100;
 
 // The first line of a host-name file written by the HA package, without its line end.
-bool ReadHostnameFile(const char *path, char *buffer) {
-    // Both files name this node; the one in /tmp counts only when root wrote it.
-    if (!velsha::TrustedFile(path))
+bool ReadHostnameFile(const char *path, bool inTmp, char *buffer) {
+    // The file names this node: in /tmp it counts only when root wrote it.
+    if (inTmp && !velsha::TrustedFile(path))
         return false;
     FILE *fp = fopen(path, "re");
     if (fp == nullptr)
@@ -48,8 +48,8 @@ extern "C" int HAGetLocalHostname(char *buffer) {
         HA_LOG_ERROR("Bad parameter.");
         return -1;
     }
-    if (ReadHostnameFile(HA_PATH_HOSTNAME_TMP, buffer) ||
-        ReadHostnameFile(HA_PATH_HOSTNAME_VAR, buffer))
+    if (ReadHostnameFile(HA_PATH_HOSTNAME_TMP, true, buffer) ||
+        ReadHostnameFile(HA_PATH_HOSTNAME_VAR, false, buffer))
         return 1;
     const int r = HANetLnxGetHostname(buffer);
     if (r == 1)

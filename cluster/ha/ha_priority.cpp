@@ -3,6 +3,7 @@
 #include <velsha/ha.h>
 
 #include <vlibc/error.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "velsha_internal.h"
 #include "velsha_log.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -48,18 +50,19 @@ extern "C" int HACheckIfChangePriority(void) {
         return 0;
     char path[64];
     snprintf(path, sizeof(path), HA_PATH_PROC_CMDLINE, int(getpid()));
-    FILE *fp = fopen(path, "re");
-    if (fp == nullptr) {
+    // Every read of the cluster's files asks this: one plain read, without a stream's buffer.
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         HA_LOG_ERROR("Failed to open %s", path);
         return 0;
     }
     char cmdline[1024];
-    const bool read = fgets(cmdline, sizeof(cmdline), fp) != nullptr;
-    fclose(fp);
-    if (!read) {
+    const ssize_t n = read(fd.get(), cmdline, sizeof(cmdline) - 1);
+    if (n <= 0) {
         HA_LOG_ERROR("Failed to get cmdline");
         return 0;
     }
+    cmdline[n] = '\0';
     for (const char *worker : kWorkers)
         if (strncmp(cmdline, worker, strlen(worker)) == 0)
             return 1;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,6 +370,22 @@ TEST(HAFilePopFirstLine, TempFileRemovedOnFailure) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadFile("/var/lib/roq/queue"), "a\nb\n");
     EXPECT_EQ(ListDir("/var/lib/roq"), std::vector<std::string>{"queue"});
+}
+
+// A file system too full for the rest of the queue: the queue stays whole and no temporary file
+// is left beside it.
+TEST(HAFilePopFirstLine, FullFileSystem) {
+    VELS_REQUIRE_SANDBOX();
+    MkdirP("/var/lib/tiny");
+    ASSERT_EQ(mount("tmpfs", "/var/lib/tiny", "tmpfs", 0, "size=16k"), 0);
+    const std::string queue = "first\n" + std::string(10000, 'q') + "\n";
+    WriteFile("/var/lib/tiny/queue", queue);
+    char buf[16];
+    EXPECT_EQ(HAFilePopFirstLine(buf, sizeof(buf), "/var/lib/tiny/queue"), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_WRITE_FAILED);
+    EXPECT_EQ(ReadFile("/var/lib/tiny/queue"), queue);
+    EXPECT_EQ(ListDir("/var/lib/tiny"), std::vector<std::string>{"queue"});
+    umount("/var/lib/tiny");
 }
 
 TEST(HASetCrmEnv, Path) {

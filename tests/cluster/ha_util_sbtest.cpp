@@ -21,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 using namespace vels::test;
@@ -40,6 +41,28 @@ struct RunningCase {
     int expected;
     bool markerAfter; // "/tmp/.ha.not.running" exists afterwards
 };
+
+TEST(HALog, LevelsAsPriorities) {
+    VELS_REQUIRE_SANDBOX();
+    const struct {
+        int priority;
+        const char *word;
+    } cases[] = {
+        {LOG_ERR, "ERROR"}, {LOG_WARNING, "WARN"}, {LOG_NOTICE, "NOTICE"},
+        {LOG_INFO, "INFO"}, {LOG_DEBUG, "DEBUG"},
+    };
+    for (const auto &c : cases) {
+        HALog(c.priority, "[HA-%s] %s:%d: level %s", c.word, "ha.cc", 12, c.word);
+        // The user facility (8) with the level's priority.
+        const std::string tag = "<" + std::to_string(8 + c.priority) + ">";
+        EXPECT_TRUE(
+            SyslogContainsInOrder({tag, std::string("[HA-") + c.word + "] ha.cc:12: level "}))
+            << c.word;
+    }
+    errno = ENOENT;
+    HALog(LOG_ERR, "[HA-%s] %s:%d: errno %m", "ERROR", "ha.cc", 13);
+    EXPECT_TRUE(SyslogContains(std::string("errno ") + strerror(ENOENT)));
+}
 
 TEST(HAIsRunning, MarkersAndSettings) {
     VELS_REQUIRE_SANDBOX();
@@ -293,13 +316,17 @@ TEST(HAPriority, GetSetRoundTrip) {
 }
 
 // A process whose command line is a storage web-API worker's, started by the test below: it
-// answers HACheckIfChangePriority, and whether a read of the serial put its priority back.
+// answers HACheckIfChangePriority, and whether reads of the cluster's files put its priority
+// back.
 __attribute__((constructor)) void PriorityChild() {
     if (getenv("VELS_HA_PRIORITY_CHILD") == nullptr)
         return;
     const int before = getpriority(PRIO_PROCESS, 0);
     char sn[64];
     HAGetSN(0, sn, sizeof(sn));
+    // Early returns on bad arguments put the priority back too.
+    HAGetSN(0, nullptr, 0);
+    HAGetEnabledIfs(nullptr, 12);
     const int after = getpriority(PRIO_PROCESS, 0);
     _exit(HACheckIfChangePriority() * 10 + (before == after ? 1 : 0));
 }

@@ -205,6 +205,24 @@ TEST(VQXUpgradePreHardCheck, ToolThatCannotRunIsNoOldPackage) {
     EXPECT_TRUE(SyslogContains("Old package version, skip check cluster size"));
 }
 
+// The force marker lies in /tmp: another user's file forces nothing.
+TEST(VQXUpgradePreHardCheck, ForceMarkerOnlyAsRootsFile) {
+    VELS_REQUIRE_SANDBOX();
+    WriteVersion("23527");
+    InstallScripted(kTool, {{"--cluster-size", 3}, {"--is-all-vm-stop-in-cluster", 2}});
+    WriteFile(kForce, "");
+    ASSERT_EQ(chown(kForce.c_str(), 1000, 1000), 0);
+    EXPECT_EQ(VQXUpgradePreHardCheck(), 0);
+    EXPECT_EQ(CallArgs("velsvqxtool"), Calls{});
+    unlink(kForce.c_str());
+    WriteFile("/var/lib/force", "");
+    ASSERT_EQ(symlink("/var/lib/force", kForce.c_str()), 0);
+    EXPECT_EQ(VQXUpgradePreHardCheck(), 0);
+    unlink(kForce.c_str());
+    WriteFile(kForce, "");
+    EXPECT_EQ(VQXUpgradePreHardCheck(), 2);
+}
+
 TEST(VQXUpgradePrepare, ProgramsInOrder) {
     VELS_REQUIRE_SANDBOX();
     WriteVersion("23526");

@@ -83,6 +83,27 @@ TEST_P(RoadVqx, PrepareDecidesTheEnding) {
     }
 }
 
+// A unit of a high-availability pair leaves the VM cluster alone: no prepare step is run.
+TEST(road, VmClusterNotPreparedWhileHARuns) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+    WriteFile("/tmp/.ha.running", "");
+    WriteSettings("/tmp/vqx.compatibility.record.overwrite.qc",
+                  {{"vernum_compatible", "50000"}, {"critnum_compatible", "0"}});
+    InstallScripted(kTool, "* 3\n");
+    InstallScripted(kPrepare, "* 2\n");
+    InstallScripted(kGuest, "");
+
+    RunResult r = RunUpdater();
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(StandinCalls("velsvqxtool").empty());
+    EXPECT_TRUE(StandinCalls("velsvqxupgradeprepare").empty());
+    EXPECT_TRUE(StandinCalls("velsvqxguest").empty());
+    EXPECT_FALSE(SyslogContains("VQX host upgrade preparing..."));
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(road, RoadVqx, testing::Values(
     VqxCase{"Compatible", false, 0, 0, "New version VXO is compatible with current cluster"},

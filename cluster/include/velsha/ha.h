@@ -41,7 +41,6 @@ int HAIsPacemakerAlive(void);
 int HANodeCheck(int nodeType);
 /* The status bits of the named node, 0 when unknown. */
 int HANodeStatusGet(const char *hostName);
-int HAGetSN(int custom, char *buffer, int size);
 
 /* Log levels as priorities; the message begins "[HA-%s] %s:%d: ". */
 void HALog(int priority, const char *format, ...) VLIBC_PRINTF(2, 3);
@@ -86,6 +85,8 @@ int HAGetPriority(int *nice, int *ioprio, int *oomScoreAdj, int *oomAdj);
 /* INT_MIN in an oom field: not written. Failures are left in the error code. */
 void HASetPriority(int nice, int ioprio, int oomScoreAdj, int oomAdj);
 
+/* 0 with the HA serial (custom: the custom one) in buffer; -1 on failure or when it does not fit
+ * (buffer cleared, ERR_BAD_PARAMETERS). */
 int HAGetSN(int custom, char *buffer, int size);
 /* 1 when HA runs and the safe-mode marker exists, else 0. */
 int HAIsSafeMode(void);
