@@ -1,5 +1,7 @@
 // Logging of this library. The HA functions write through HALog with the level word, the source
-// file and the line: "[HA-%s] %s:%d: ". The VM-cluster checks write "%s:%d " at LOG_ERR.
+// name and the line: "[HA-%s] %s:%d: ". The source name is the one the cluster's log readers know
+// for the family ("conf.cc", "ha.cc", "node.cc", "util.cc", ...): each file defines HA_SOURCE
+// before it includes this header. The VM-cluster checks write "%s:%d " at LOG_ERR.
 #pragma once
 
 #include <velsha/ha.h>
@@ -9,7 +11,7 @@
 #include <syslog.h>
 
 #define HA_LOG(prio, word, fmt, ...)                                                               \
-    HALog((prio), "[HA-%s] %s:%d: " fmt, (word), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+    HALog((prio), "[HA-%s] %s:%d: " fmt, (word), HA_SOURCE, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 #define HA_LOG_ERROR(fmt, ...) HA_LOG(LOG_ERR, "ERROR", fmt __VA_OPT__(, ) __VA_ARGS__)
 #define HA_LOG_WARN(fmt, ...) HA_LOG(LOG_WARNING, "WARN", fmt __VA_OPT__(, ) __VA_ARGS__)
 #define HA_LOG_NOTICE(fmt, ...) HA_LOG(LOG_NOTICE, "NOTICE", fmt __VA_OPT__(, ) __VA_ARGS__)

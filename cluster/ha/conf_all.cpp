@@ -6,6 +6,7 @@
 #include <vlibc/hash.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 
@@ -53,6 +54,8 @@ extern "C" int HAConfGetAll(HAConfRecord *record) {
         HA_LOG_EINVAL();
         return -1;
     }
+    // Keys the file lacks read as empty fields, never as what the caller's record held.
+    memset(record, 0, sizeof(*record));
     int stored = 0;
     for (int t = 0; t <= HA_CONF_REAL_TYPE_MAX; ++t) {
         const velsha::ConfKey &k = *velsha::ConfKeyOf(t);

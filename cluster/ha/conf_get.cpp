@@ -9,6 +9,7 @@
 #include <vlibc/list.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

@@ -6,6 +6,7 @@
 #include <vlibc/list.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 
@@ -20,7 +21,7 @@ extern "C" int HAConfHashSet(VLIBSZHASH **pHash, int realType, int index, const 
     }
     char key[HA_CONF_KEY_SIZE];
     if (k->indexed) {
-        if (index < 0 || index >= HA_CONF_INDEX_COUNT) {
+        if (index < 0) {
             HA_LOG_ERROR("Invalid index: %d", index);
             return -1;
         }

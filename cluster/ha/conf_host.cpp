@@ -6,6 +6,7 @@
 #include <vlibc/error.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 
 #include <cstring>

@@ -4,6 +4,7 @@
 #include <velsha/ha_conf.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 
 #include <cstring>

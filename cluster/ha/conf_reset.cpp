@@ -8,6 +8,7 @@
 #include <vlibc/proc.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

@@ -4,6 +4,7 @@
 #include <vlibc/file_write.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

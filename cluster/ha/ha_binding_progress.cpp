@@ -7,6 +7,7 @@
 #include <vlibc/file_write.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

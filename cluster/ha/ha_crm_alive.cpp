@@ -3,6 +3,7 @@
 
 #include <vlibc/proc_query.h>
 
+#define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

@@ -4,6 +4,7 @@
 #include <vlibc/proc.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

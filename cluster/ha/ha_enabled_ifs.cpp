@@ -3,6 +3,7 @@
 #include <velsha/ha_conf.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 
 #include <vlibc/error.h>
 
+#define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
 
 #include <cerrno>

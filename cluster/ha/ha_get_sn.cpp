@@ -6,6 +6,7 @@
 #include <vlibc/file.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "ha_get_sn.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

@@ -6,6 +6,7 @@
 #include <vlibc/lock.h>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "util.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 
@@ -20,25 +21,28 @@ namespace {
 
 constexpr int kErrHostname = 0x8100;
 
-// The first line of a host-name file written by the HA package, without its line end.
-bool ReadHostnameFile(const char *path, bool inTmp, char *buffer) {
+enum class HostnameFile { Missing, Empty, Named };
+
+// The first line of a host-name file written by the HA package, without its line end. The first
+// file that opens decides: an empty one sends the caller to the system's name.
+HostnameFile ReadHostnameFile(const char *path, bool inTmp, char *buffer) {
     // The file names this node: in /tmp it counts only when root wrote it.
     if (inTmp && !velsha::TrustedFile(path))
-        return false;
+        return HostnameFile::Missing;
     FILE *fp = fopen(path, "re");
     if (fp == nullptr)
-        return false;
+        return HostnameFile::Missing;
     char line[64] = "";
     const bool read = fgets(line, sizeof(line), fp) != nullptr;
     fclose(fp);
     if (!read)
-        return false;
+        return HostnameFile::Empty;
     // A kept line end would make the name differ from "host0" and swap local and remote.
     line[strcspn(line, "\r\n")] = '\0';
     if (line[0] == '\0')
-        return false;
+        return HostnameFile::Empty;
     memcpy(buffer, line, sizeof(line));
-    return true;
+    return HostnameFile::Named;
 }
 
 } // namespace
@@ -48,8 +52,10 @@ extern "C" int HAGetLocalHostname(char *buffer) {
         HA_LOG_ERROR("Bad parameter.");
         return -1;
     }
-    if (ReadHostnameFile(HA_PATH_HOSTNAME_TMP, true, buffer) ||
-        ReadHostnameFile(HA_PATH_HOSTNAME_VAR, false, buffer))
+    HostnameFile file = ReadHostnameFile(HA_PATH_HOSTNAME_TMP, true, buffer);
+    if (file == HostnameFile::Missing)
+        file = ReadHostnameFile(HA_PATH_HOSTNAME_VAR, false, buffer);
+    if (file == HostnameFile::Named)
         return 1;
     const int r = HANetLnxGetHostname(buffer);
     if (r == 1)

@@ -3,6 +3,7 @@
 
 #include <vlibc/error.h>
 
+#define HA_SOURCE "util.cc"
 #include "velsha_log.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 
 #include <vlibc/unique_fd.hpp>
 
+#define HA_SOURCE "conf.cc"
 #include "velsha_log.h"
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 // HALog, HASnprintf, HAStringFormat, HAGetEnv: the log writer and bounded formatting.
 #include <velsha/ha.h>
 
+#define HA_SOURCE "util.cc"
 #include "velsha_log.h"
 
 #include <cstdarg>

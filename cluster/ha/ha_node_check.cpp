@@ -2,6 +2,7 @@
 #include <velsha/ha.h>
 #include <velsha/ha_conf.h>
 
+#define HA_SOURCE "node.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

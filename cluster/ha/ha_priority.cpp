@@ -6,6 +6,7 @@
 #include <vlibc/unique_fd.hpp>
 
 #include "velsha_internal.h"
+#define HA_SOURCE "ha_check_if_change_priority.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

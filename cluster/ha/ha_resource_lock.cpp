@@ -1,6 +1,7 @@
 // HAResourceLock, HAResourceUnlock: the library's named inter-process locks under "/tmp/ha/".
 #include <velsha/ha.h>
 
+#define HA_SOURCE "ha_resource_lock.cc"
 #include "velsha_log.h"
 #include "velsha_paths.h"
 

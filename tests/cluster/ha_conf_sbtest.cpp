@@ -176,7 +176,7 @@ TEST(HAConfGet, RefusedTypesAndIndexes) {
     EXPECT_EQ(HAConfGet(31, 11, nullptr, 8), -1);
     EXPECT_EQ(HAConfGet(31, 11, buf, 0), -1);
     EXPECT_TRUE(SyslogContains("Failed to get the key of conf type 31, idx 12"));
-    EXPECT_TRUE(SyslogContains("[HA-ERROR] ha/conf_get.cpp:"));
+    EXPECT_TRUE(SyslogContains("[HA-ERROR] conf.cc:"));
     // A missing key, and a missing file.
     EXPECT_EQ(Get(7, 0), "<fail>");
     unlink(kConf.c_str());
@@ -264,6 +264,9 @@ TEST(HAConfGetAll, RecordFromFile) {
     WriteConf({{"lan_num", "2"}});
     ASSERT_EQ(HAConfGetAll(&rec), 0); // one key is enough
     EXPECT_STREQ(rec.lan_num, "2");
+    EXPECT_STREQ(rec.host0, ""); // every other field empty
+    EXPECT_STREQ(rec.ha_if[11], "");
+    EXPECT_STREQ(rec.mac1[0], "");
     EXPECT_TRUE(SyslogContains("There is no key:ha_if0"));
     WriteConf({{"host0", "nodeA"},
                {"drbd_bond_mode_origin", "4"},
@@ -327,6 +330,12 @@ TEST(HAConfHashWrite, KeysAndCache) {
     // The caller's hash keeps its keys.
     EXPECT_STREQ(VLIBCSzHashGetValue(hash.get(), "host0"), "nodeA");
     EXPECT_EQ(HAConfHashWrite(nullptr), -1);
+    // Only a negative index is refused here: the key takes any index the caller gives.
+    vlibc::SzHashPtr more(VLIBCHashAlloc(16));
+    h = more.release();
+    EXPECT_EQ(HAConfHashSet(&h, HA_CONF_HA_IF, 12, "eth12"), 0);
+    more.reset(h);
+    EXPECT_STREQ(VLIBCSzHashGetValue(more.get(), "ha_if12"), "eth12");
 }
 
 TEST(HAConfReset, FromPackageCopyOrCleared) {

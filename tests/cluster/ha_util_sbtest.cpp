@@ -1,6 +1,7 @@
 // The HA library's utilities against real files: running state, host names, resource locks,
 // priority, serial number and safe mode.
 #include <velsha/ha.h>
+#include <velsha/ha_conf.h>
 
 #include <vlibc/error.h>
 
@@ -62,6 +63,47 @@ TEST(HALog, LevelsAsPriorities) {
     errno = ENOENT;
     HALog(LOG_ERR, "[HA-%s] %s:%d: errno %m", "ERROR", "ha.cc", 13);
     EXPECT_TRUE(SyslogContains(std::string("errno ") + strerror(ENOENT)));
+}
+
+// Each message names the source the cluster's log readers know for its family.
+TEST(HALog, SourceNamesOfTheFamilies) {
+    VELS_REQUIRE_SANDBOX();
+    const struct {
+        const char *source;
+        const char *text;
+        void (*call)();
+    } cases[] = {
+        {"conf.cc", "Failed to map conf type 49",
+         [] {
+             char b[8];
+             HAConfGet(49, 0, b, 8);
+         }},
+        {"ha.cc", "Failed to get binding progress",
+         [] {
+             int v;
+             HAGetBindingProgress(&v);
+         }},
+        {"node.cc", "Failed to open /tmp/ha/ha_node_status", [] { HANodeStatusGet("n"); }},
+        {"util.cc", "Bad parameter",
+         [] {
+             std::string v;
+             HAGetEnv("", v);
+         }},
+        {"ha_resource_lock.cc", "Error parameter", [] { HAResourceLock(nullptr, 0, 0); }},
+        {"ha_get_sn.cc", "from conf.",
+         [] {
+             char b[8];
+             HAGetSN(0, b, 8);
+         }},
+    };
+    for (const auto &c : cases) {
+        c.call();
+        const std::string head = std::string("[HA-ERROR] ") + c.source + ":";
+        bool found = false;
+        for (const std::string &line : SyslogLines())
+            found = found || (line.find(head) != line.npos && line.find(c.text) != line.npos);
+        EXPECT_TRUE(found) << c.source << ": " << c.text;
+    }
 }
 
 TEST(HAIsRunning, MarkersAndSettings) {
@@ -188,8 +230,15 @@ TEST(HAGetLocalHostname, FilesThenSystemName) {
     WriteFile(kHostnameVar, "nodeB\r\n");
     EXPECT_EQ(HAGetLocalHostname(buf), 1);
     EXPECT_STREQ(buf, "nodeB");
+    // The first file that opens decides: an empty first line means the system's name.
     WriteFile(kHostnameTmp, "\nnodeC\n");
+    EXPECT_EQ(HAGetLocalHostname(buf), 1);
+    EXPECT_STREQ(buf, "sysname");
+    WriteFile(kHostnameTmp, "");
+    EXPECT_EQ(HAGetLocalHostname(buf), 1);
+    EXPECT_STREQ(buf, "sysname");
     unlink(kHostnameVar.c_str());
+    WriteFile(kHostnameTmp, "\nnodeC\n");
     EXPECT_EQ(HAGetLocalHostname(buf), 1);
     EXPECT_STREQ(buf, "sysname");
     // Another user's file in /tmp does not name this node.
@@ -211,7 +260,7 @@ TEST(HAGetLocalHostname, EmptySystemName) {
     char buf[64];
     EXPECT_EQ(HAGetLocalHostname(buf), 0);
     EXPECT_EQ(HAGetLocalHostnameStr(), "");
-    EXPECT_TRUE(SyslogContains("[HA-ERROR] ha/ha_hostname.cpp:"));
+    EXPECT_TRUE(SyslogContains("[HA-ERROR] util.cc:"));
     EXPECT_TRUE(SyslogContains("Failed to get hostname.["));
 }
 
@@ -374,7 +423,7 @@ TEST(HAGetSN, ConfThenKernelFile) {
     EXPECT_STREQ(buf, "1234567890AB");
     EXPECT_EQ(HAGetSN(1, buf, sizeof(buf)), 0);
     EXPECT_STREQ(buf, "C0FFEE");
-    EXPECT_TRUE(SyslogContains("[HA-ERROR] ha/ha_get_sn.cpp:"));
+    EXPECT_TRUE(SyslogContains("[HA-ERROR] ha_get_sn.cc:"));
     EXPECT_TRUE(SyslogContains("Failed to get HA serial number from conf."));
 }
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -278,6 +281,30 @@ TEST(VQXUpgradePrepareRollback, RunsTheTool) {
     WriteFile(kTool, "#!/nonexistent/interpreter\n", 0755);
     EXPECT_EQ(VQXUpgradePrepareRollback(), -1);
     EXPECT_TRUE(SyslogContains("VQX upgrade prepare rollback failed"));
+}
+
+// The package's tools run as every tool of the system does: nice 0, only PATH in the
+// environment, "/dev/null" as standard input, a session of their own, "/" as working directory.
+TEST(VQXUpgradePrepareRollback, ToolRunsWithTheUsualForkOptions) {
+    VELS_REQUIRE_SANDBOX();
+    WriteFile(kTool,
+              "#!/bin/sh\n"
+              "set -- $(cat /proc/$$/stat)\n"
+              "{ echo \"pid=$1 sid=$6 nice=${19}\"; pwd; echo \"leak=${VQX_LEAK-unset}\";\n"
+              "  echo \"path=${PATH:+set}\"; readlink /proc/$$/fd/0; } >/tmp/vqx-child\n",
+              0755);
+    ASSERT_EQ(setenv("VQX_LEAK", "1", 1), 0);
+    const int nice = getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, nice + 3), 0);
+    EXPECT_EQ(VQXUpgradePrepareRollback(), 0);
+    setpriority(PRIO_PROCESS, 0, nice);
+    unsetenv("VQX_LEAK");
+    const std::string out = ReadFile("/tmp/vqx-child");
+    int pid = 0, sid = 0, childNice = 99;
+    ASSERT_EQ(sscanf(out.c_str(), "pid=%d sid=%d nice=%d", &pid, &sid, &childNice), 3) << out;
+    EXPECT_EQ(sid, pid);
+    EXPECT_EQ(childNice, 0);
+    EXPECT_NE(out.find("\n/\nleak=unset\npath=set\n/dev/null\n"), std::string::npos) << out;
 }
 
 TEST(VQXGetCompatibleRecord, OverrideFile) {

@@ -47,7 +47,8 @@ void HALog(int priority, const char *format, ...) VLIBC_PRINTF(2, 3);
 /* Length written, or -1 when formatting failed or the text was cut to fit size. */
 int HASnprintf(char *buffer, int size, const char *format, ...) VLIBC_PRINTF(3, 4);
 
-/* 1 with the host name (at most 63 characters) in a 64-byte buffer; 0 or -1 when none. */
+/* 1 with the host name (at most 63 characters) in a 64-byte buffer: the first line of the first
+ * host-name file that opens, else the system's name; 0 or -1 when none. */
 int HAGetLocalHostname(char *buffer);
 /* 1 with the system host name up to its first dot; 0 when it is empty; -1 on failure. */
 int HANetLnxGetHostname(char *buffer);

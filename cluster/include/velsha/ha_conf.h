@@ -108,7 +108,8 @@ int HAConfGet(int type, int index, char *buffer, int size);
 int HAConfSet(int type, int index, const char *value);
 /* true when key is in file and its value fits the 1024-byte buffer. */
 bool HAConfFileGetValue(const char *key, char *buffer, const char *file);
-/* 0 when at least one key was read, else -1. */
+/* Clears the record and fills it from the configuration: 0 when at least one key was read, else
+ * -1. */
 int HAConfGetAll(HAConfRecord *record);
 /* Writes every field but "corosync_key" back. 0, or -1. */
 int HAConfSetAll(const HAConfRecord *record);
