@@ -47,16 +47,12 @@ void ForEachCandidate(const Lines &lines, std::string_view key, OnLine &&onLine)
 
 } // namespace
 
-extern "C" int VLIBCFileGetKeyValue(const char *path, const char *key, char *buffer, int size,
-                                    int flags) {
-    if (flags < 0 || path == nullptr || key == nullptr || (buffer == nullptr && size != 0))
-        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
-    const FileText file(path);
-    // Also a failed read: it would otherwise pass for an absent key or an earlier value.
-    if (CheckRead(file, VLIBC_SETTINGS_SITE) < 0)
-        return -1;
+namespace {
+
+// What VLIBCFileGetKeyValue gives for key on the text read (its arguments checked).
+int KeyValueIn(const Lines &lines, const char *key, char *buffer, int size, int flags) {
     long long n = 0;
-    ForEachCandidate(Lines(file.text(), file.HasZeroByte()), key, [&](std::string_view line) {
+    ForEachCandidate(lines, key, [&](std::string_view line) {
         if (!LineKeyMatches(line, key))
             return false;
         if (auto value = LineValue(line)) {
@@ -75,6 +71,41 @@ extern "C" int VLIBCFileGetKeyValue(const char *path, const char *key, char *buf
         return 0;
     }
     return int(n);
+}
+
+} // namespace
+
+extern "C" int VLIBCFileGetKeyValue(const char *path, const char *key, char *buffer, int size,
+                                    int flags) {
+    if (flags < 0 || path == nullptr || key == nullptr || (buffer == nullptr && size != 0))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    const FileText file(path);
+    // Also a failed read: it would otherwise pass for an absent key or an earlier value.
+    if (CheckRead(file, VLIBC_SETTINGS_SITE) < 0)
+        return -1;
+    return KeyValueIn(Lines(file.text(), file.HasZeroByte()), key, buffer, size, flags);
+}
+
+extern "C" int VLIBCFileGetKeyValues(const char *path, const char *const keys[],
+                                     char *const buffers[], const int sizes[], int results[],
+                                     int count, int flags) {
+    if (flags < 0 || path == nullptr || keys == nullptr || buffers == nullptr || sizes == nullptr ||
+        results == nullptr || count < 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    const FileText file(path);
+    if (CheckRead(file, VLIBC_SETTINGS_SITE) < 0) {
+        for (int i = 0; i < count; ++i)
+            results[i] = -1;
+        return -1;
+    }
+    const Lines lines(file.text(), file.HasZeroByte());
+    for (int i = 0; i < count; ++i) {
+        if (keys[i] == nullptr || (buffers[i] == nullptr && sizes[i] != 0))
+            results[i] = VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+        else
+            results[i] = KeyValueIn(lines, keys[i], buffers[i], sizes[i], flags);
+    }
+    return 0;
 }
 
 extern "C" int VLIBCFileCheckKeyValue(const char *path, const char *key, const char *value) {

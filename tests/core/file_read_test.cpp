@@ -106,7 +106,64 @@ TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
         } else {
             EXPECT_EQ(VLIBCErrGet(), c.error) << c.content;
         }
+        // The many-keys reader gives the same answer, beside a key it does not find.
+        char other[8];
+        const char *keys[] = {c.key, "zz"};
+        char *buffers[] = {buffer, other};
+        const int sizes[] = {c.size, 8};
+        int results[2];
+        memset(buffer, 'X', sizeof(buffer));
+        if (c.flags >= 0) {
+            EXPECT_EQ(
+                VLIBCFileGetKeyValues(path.c_str(), keys, buffers, sizes, results, 2, c.flags), 0);
+            EXPECT_EQ(results[0], c.result) << c.content;
+            EXPECT_EQ(results[1], 0) << c.content;
+            if (c.result > 0) {
+                EXPECT_STREQ(buffer, c.value) << c.content;
+            }
+        }
     }
+}
+
+// A line ends at its first zero byte: what follows up to the newline is no line of its own.
+TEST(core_file_read_GetKeyValue, LinesEndAtAZeroByte) {
+    TempDir dir;
+    std::string path = dir / "f";
+    const char text[] = "a=1\0b=2\nkey=v\0w\nc=3";
+    WriteFile(path, std::string(text, sizeof(text) - 1));
+    struct {
+        const char *key;
+        int result;
+        const char *value;
+    } cases[] = {{"a", 2, "1"}, {"b", 0, ""}, {"key", 2, "v"}, {"w", 0, ""}, {"c", 2, "3"}};
+    for (const auto &c : cases) {
+        char buffer[16] = "";
+        EXPECT_EQ(VLIBCFileGetKeyValue(path.c_str(), c.key, buffer, 16, 0), c.result) << c.key;
+        if (c.result > 0) {
+            EXPECT_STREQ(buffer, c.value) << c.key;
+        }
+    }
+    Hash hash;
+    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), &hash.h), 3);
+    EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"key", "v"}, {"c", "3"}}));
+}
+
+TEST(core_file_read_GetKeyValues, UnreadableFileFailsEveryKey) {
+    TempDir dir;
+    char a[8], b[8];
+    const char *keys[] = {"a", "b"};
+    char *buffers[] = {a, b};
+    const int sizes[] = {8, 8};
+    int results[2] = {5, 5};
+    EXPECT_EQ(VLIBCFileGetKeyValues((dir / "missing").c_str(), keys, buffers, sizes, results, 2, 0),
+              -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
+    EXPECT_EQ(results[0], -1);
+    EXPECT_EQ(results[1], -1);
+    EXPECT_EQ(VLIBCFileGetKeyValues(dir.path().c_str(), keys, buffers, sizes, results, 2, 0), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
+    EXPECT_EQ(VLIBCFileGetKeyValues(dir.path().c_str(), keys, buffers, sizes, results, -1, 0), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
 TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
@@ -236,6 +293,9 @@ TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
         {{}, true, "=", {{"a", "3"}, {"b", "2"}, {"c", "4=5"}, {"empty", ""}}},
         {{"a", "c", "zz"}, true, "=", {{"a", "1"}, {"c", "4=5"}}},
         {{"d", "a"}, true, "=:", {{"a", "1"}, {"d", "6"}}},
+        // A key named twice takes two lines of it.
+        {{"a", "a"}, true, "=", {{"a", "3"}}},
+        {{"a", "a", "a"}, true, "=", {{"a", "3"}}},
     };
     for (const auto &c : cases) {
         List keys;
