@@ -71,12 +71,19 @@ extern "C" int VLIBCProcSignalByPidFile(const char *path, int signal) {
         return -1;
     }
     if (kill(pid, signal) != 0) {
+        // errno stays kill's (the alive check reads it).
+        const int saved = errno;
         VLIBC_ERR_SET(vlibc::proc::kErrSyscallFailed);
+        errno = saved;
         return -1;
     }
     return 0;
 }
 
 extern "C" int VLIBCProcIsAliveByPidFile(const char *path) {
-    return VLIBCProcSignalByPidFile(path, 0) == 0 ? 1 : 0;
+    if (VLIBCProcSignalByPidFile(path, 0) == 0)
+        return 1;
+    // As for VLIBCProcIsPidAlive, a process that we may not signal (another user's) is alive:
+    // else a caller without root would take a running daemon for dead and start a second one.
+    return VLIBCErrGet() == vlibc::proc::kErrSyscallFailed && errno == EPERM ? 1 : 0;
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +241,38 @@ TEST(ProcPidFile, SignalsTheProcessItNames) {
     }
     EXPECT_EQ(VLIBCProcSignalByPidFile(nullptr, 0), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+}
+
+// A process of another user may not be signalled but is alive, by its pid as by its pid file.
+TEST(VLIBCProcIsAliveByPidFile, AnotherUsersProcessIsAlive) {
+    TempDir dir("vels-pidfile");
+    std::string file = dir / "pid";
+    WriteFile(file, "1\n"); // init, owned by root
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    // Asked from a process without root: as root itself when the test runs without it.
+    auto ask = [&] {
+        const bool refused = VLIBCProcSignalByPidFile(file.c_str(), 0) == -1 && errno == EPERM;
+        return (refused ? 4 : 0) | (VLIBCProcIsAliveByPidFile(file.c_str()) == 1 ? 2 : 0) |
+               (VLIBCProcIsPidAlive(1) == 1 ? 1 : 0);
+    };
+    int seen;
+    if (geteuid() != 0) {
+        seen = ask();
+    } else {
+        pid_t child = fork();
+        if (child == 0) {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+            _exit(ask());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        seen = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(seen, 7) << "refused " << ((seen & 4) != 0) << ", alive by pid file "
+                       << ((seen & 2) != 0) << ", alive by pid " << ((seen & 1) != 0);
 }
 
 void OnAlarm(int) {}

@@ -23,6 +23,7 @@
 
 #include "support/files.h"
 #include "support/processes.h"
+#include "support/sandbox.h"
 
 using vels::test::ReadFile;
 using vels::test::TempDir;
@@ -119,7 +120,6 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     const std::string savedPath = callerPath != nullptr ? callerPath : "";
     setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
     setenv("VELS_PROC_TEST_MARK", "1", 1);
-    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 5), 0);
     struct Case {
         const char *name;
         unsigned flags;
@@ -128,10 +128,6 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     };
     const std::string fds =
         "ls -l /proc/self/fd | grep -c inherited-marker > " + Out() + "; exit 0";
-    const std::string nice =
-        "read -r p c s pp g sid t tg f a b d e u st cu cs pr ni r < /proc/$$/stat;"
-        " echo $ni > " +
-        Out();
     const std::string sid = "read -r p c s pp g sid r < /proc/$$/stat;"
                             " [ $sid = $$ ] && echo leader > " +
                             Out() + " || echo member > " + Out();
@@ -139,8 +135,14 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     const Case cases[] = {
         {"no options: descriptor inherited", 0, fds, "1\n"},
         {"close descriptors", PROC_FORK_CLOSE_FDS, fds, "0\n"},
-        {"no options: nice kept", 0, nice, "5\n"},
-        {"reset priority", PROC_FORK_RESET_PRIORITY, nice, "0\n"},
+        // Started by posix_spawn: the priority is already 0.
+        {"reset priority, nothing to reset", PROC_FORK_RESET_PRIORITY,
+         "ls -l /proc/self/fd | grep -c inherited-marker > " + Out(), "1\n"},
+        {"all of the usual options", PROC_FORK_STD,
+         "{ env | grep -v '^PWD='; pwd; readlink /proc/$$/fd/2; ls -l /proc/self/fd | grep -c "
+         "inherited-marker; } > " +
+             Out(),
+         "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n/\n/dev/null\n1\n"},
         {"no options: environment kept", 0, "env | grep -c VELS_PROC_TEST_MARK > " + Out(), "1\n"},
         {"PATH only", PROC_FORK_PATH_ONLY_ENV, "env | grep -v '^PWD=' > " + Out(),
          "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n"},
@@ -164,11 +166,66 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     EXPECT_EQ(VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
     EXPECT_EQ(ReadOut(), "");
     EXPECT_EQ(chdir(here), 0);
-    setpriority(PRIO_PROCESS, 0, 0);
     unsetenv("VELS_PROC_TEST_MARK");
     if (callerPath != nullptr)
         setenv("PATH", savedPath.c_str(), 1);
     close(leaked);
+}
+
+// The priority is reset in the child only: a forked child when there is a nice value to reset.
+TEST_F(ProcTest, ResetPriorityLowersTheChildsNiceValueOnly) {
+    VELS_REQUIRE_ROOT("lower a nice value again");
+    const std::string nice = "read -r p c s pp g sid t tg f a b d e u st cu cs pr ni r < "
+                             "/proc/$$/stat; echo $ni > " +
+                             Out();
+    std::string prog = Script("nice", nice);
+    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 5), 0);
+    const struct {
+        const char *name;
+        unsigned flags;
+        const char *expected;
+    } cases[] = {
+        {"no options: nice kept", 0, "5\n"},
+        {"reset priority", PROC_FORK_RESET_PRIORITY, "0\n"},
+        {"all of the usual options", PROC_FORK_STD, "0\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(ReadOut(), c.expected) << c.name;
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 5) << c.name;
+    }
+    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 0), 0);
+}
+
+// The lock files of the lock table are closed in the child, however it is started, and stay
+// open in the caller.
+TEST_F(ProcTest, ReleaseLocksClosesTheLockFilesInTheChild) {
+    VLIBC_FILE_LOCK *table = VLIBCFileLockTableGet();
+    ASSERT_NE(table, nullptr);
+    std::string lock = dir_ / "inherited-lock";
+    WriteFile(lock, "");
+    VLIBC_FILE_LOCK &e = table[2];
+    ASSERT_EQ(e.stream, nullptr);
+    e.stream = fopen(lock.c_str(), "r"); // inheritable on purpose
+    ASSERT_NE(e.stream, nullptr);
+    std::string prog = Script("fds", "ls -l /proc/self/fd | grep -c inherited-lock > " + Out());
+    const struct {
+        const char *name;
+        unsigned flags;
+        const char *expected;
+    } cases[] = {
+        {"no options", 0, "1\n"},
+        {"release locks", PROC_FORK_RELEASE_LOCKS, "0\n"},
+        {"close descriptors", PROC_FORK_CLOSE_FDS, "0\n"},
+        {"usual options", PROC_FORK_STD, "0\n"},
+    };
+    for (const auto &c : cases) {
+        VLIBCExecl(prog.c_str(), c.flags, nullptr);
+        EXPECT_EQ(ReadOut(), c.expected) << c.name;
+        EXPECT_NE(fcntl(fileno(e.stream), F_GETFD), -1) << c.name;
+    }
+    fclose(e.stream);
+    e.stream = nullptr;
 }
 
 // A child's status survives SIGCHLD settings that would let the kernel reap it, on every wait.
