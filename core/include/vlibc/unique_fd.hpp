@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -45,5 +46,11 @@ struct FreeDeleter {
 };
 // Memory from malloc, calloc, realloc or strdup.
 template <typename T> using FreePtr = std::unique_ptr<T, FreeDeleter>;
+
+struct FileCloser {
+    void operator()(FILE *f) const { fclose(f); }
+};
+// A stream from fopen or fdopen (not one from popen: that one is closed by pclose).
+using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
 } // namespace vlibc
