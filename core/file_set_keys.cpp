@@ -16,10 +16,6 @@ namespace settings = vlibc::settings;
 
 namespace {
 
-struct ListFree {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-
 struct Pass {
     VLIBSZHASH *setHash;
     VLIBSZHASH *removeHash;
@@ -74,7 +70,7 @@ bool LineKeyMoveHash2File(Pass &pass, std::string_view raw, std::string_view tex
 
 // The keys the file did not hold, in the hash's slot order.
 bool AppendRemaining(Pass &pass) {
-    std::unique_ptr<VLIBSZLIST, ListFree> keys(VLIBCSzListAlloc(1024));
+    vlibc::SzListPtr keys(VLIBCSzListAlloc(1024));
     if (!keys) {
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         return false;

@@ -12,11 +12,6 @@ using namespace vlibc::list;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
-
 int FindByKind(const VLIBSZLIST *list, int kind, const char *s) {
     return kind == LIST_CASE_SORTED ? VLIBCSzListCaseFind(list, s) : VLIBCSzListFind(list, s);
 }
@@ -181,7 +176,7 @@ extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST
         return nullptr;
     }
     // A union with itself would read the source from a block that the first growing push frees.
-    ListPtr selfCopy;
+    vlibc::SzListPtr selfCopy;
     if (source == *pDestination) {
         selfCopy.reset(Clone(source));
         if (!selfCopy) {

@@ -8,16 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vlibc/unique_fd.hpp>
 
 #include "proc_internal.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
-} // namespace
 
 extern "C" int VLIBCProcIsPidAlive(int pid) {
     // kill(0, 0) and kill(-1, 0) ask about groups of processes and succeed.
@@ -34,7 +27,7 @@ extern "C" int VLIBCProcPidFileRead(const char *path) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    std::unique_ptr<FILE, FileCloser> f(fopen(path, "re"));
+    vlibc::UniqueFile f(fopen(path, "re"));
     if (!f) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;

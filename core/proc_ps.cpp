@@ -11,20 +11,12 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
 namespace {
-
-struct ListHolder {
-    VLIBSZLIST **list;
-    ~ListHolder() { VLIBCSzListFree(*list); }
-};
-
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
 
 enum class Found { Yes, No, OpenFailed, ReadFailed };
 
@@ -83,13 +75,13 @@ extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
 extern "C" int VLIBCProcIsOnHost(int pid) {
     char path[64];
     snprintf(path, sizeof path, VLIBC_PATH_PROC_CGROUP_FMT, pid);
-    std::unique_ptr<FILE, FileCloser> f(fopen(path, "re"));
+    vlibc::UniqueFile f(fopen(path, "re"));
     if (!f)
         return 0;
     char *line = nullptr;
     size_t cap = 0;
     ssize_t n = getline(&line, &cap, f.get());
-    std::unique_ptr<char, decltype(&free)> owner(line, &free);
+    vlibc::FreePtr<char> owner(line);
     if (n <= 0)
         return 0;
     return strstr(line, "docker") == nullptr ? 1 : 0;
@@ -101,15 +93,16 @@ extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    VLIBSZLIST *list = VLIBCSzListAlloc(4096);
-    if (list == nullptr) {
+    vlibc::SzListPtr owner(VLIBCSzListAlloc(4096));
+    if (!owner) {
         VLIBC_LOG_ERR("Fail to allocate list");
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
-    // The listing may move the list to a larger block: free whatever it points to at the end.
-    ListHolder holder{&list};
-    if (VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, &list, FILE_ENUM_DIR) < 0) {
+    // The listing may move the list to a larger block: the owner takes whatever it points to.
+    VLIBSZLIST *list = owner.release();
+    const int listed = VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, &list, FILE_ENUM_DIR);
+    owner.reset(list);
+    if (listed < 0) {
         VLIBC_LOG_ERR("Fail to enum /proc");
         return -1;
     }

@@ -16,10 +16,7 @@ namespace {
 constexpr size_t kPathBuffer = 255;
 constexpr std::string_view kSuffix = ".cfg";
 
-struct ListFree {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListFree>;
+using ListPtr = vlibc::SzListPtr;
 
 // An invalid default file leaves the directory, so it is not enumerated again.
 void MoveAside(const std::string &path, const char *name) {

@@ -95,8 +95,7 @@ bool CheckObject(json_object *root, const char *name) {
 }
 
 JsonPtr ParseJson(std::string_view text) {
-    std::unique_ptr<json_tokener, decltype(&json_tokener_free)> tok(
-        json_tokener_new_ex(JSON_TOKENER_DEFAULT_DEPTH), &json_tokener_free);
+    vlibc::JsonTokenerPtr tok(json_tokener_new_ex(JSON_TOKENER_DEFAULT_DEPTH));
     if (!tok || text.size() >= static_cast<size_t>(INT32_MAX))
         return nullptr;
     // The text is complete: hand the tokener its terminating zero as well, so a value that

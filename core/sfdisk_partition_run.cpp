@@ -15,10 +15,6 @@
 
 namespace {
 
-struct PipeCloser {
-    void operator()(FILE *fp) const { VLIBCProcPclose(fp); }
-};
-
 // Reads the next blank-separated field of s as a number in base; false when there is none.
 bool TakeField(std::string_view &s, int base, unsigned long long &value) {
     size_t start = s.find_first_not_of(" \t\r\n");
@@ -61,7 +57,7 @@ extern "C" long long SfdiskPartitionRun(int n, const char *szDevice, unsigned lo
                           partArg,
                           devArg,
                           nullptr};
-    std::unique_ptr<FILE, PipeCloser> fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
+    vlibc::UniquePipeStream fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
     if (!fp)
         return -1;
     std::array<char, 256> line{};

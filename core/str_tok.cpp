@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vlibc/unique_fd.hpp>
 
 namespace {
-struct FreeDeleter {
-    void operator()(char *p) const { std::free(p); }
-};
-using CharPtr = std::unique_ptr<char, FreeDeleter>;
+using CharPtr = vlibc::FreePtr<char>;
 } // namespace
 
 extern "C" char *VLIBCStrTokNext(char **cursor, const char *delimiters) {

@@ -102,8 +102,7 @@ extern "C" int VLIBCUnicodeUTF8StrUpper(const char *source, char *destination, i
         return -1;
     }
     const int32_t capacity = 6 * m + 1;
-    std::unique_ptr<char, vlibc::str::FreeDeleter> utf8(
-        static_cast<char *>(std::malloc(static_cast<size_t>(capacity))));
+    vlibc::FreePtr<char> utf8(static_cast<char *>(std::malloc(static_cast<size_t>(capacity))));
     if (!utf8) {
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         return -1;

@@ -20,13 +20,6 @@ using vels::test::WriteFile;
 
 namespace {
 
-struct HashDeleter {
-    void operator()(VLIBSZHASH *h) const { VLIBCSzHashFree(h); }
-};
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-
 // A caller's hash, passed by address to the readers as they expect.
 struct Hash {
     VLIBSZHASH *h = VLIBCHashAlloc(0);

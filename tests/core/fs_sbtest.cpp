@@ -36,10 +36,7 @@ class Tmpfs {
     std::string dir_;
 };
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using List = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using List = vlibc::SzListPtr;
 
 List MakeList(const std::vector<std::string> &items) {
     VLIBSZLIST *l = VLIBCSzListAlloc(512);

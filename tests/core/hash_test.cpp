@@ -11,14 +11,8 @@
 
 namespace {
 
-struct HashDeleter {
-    void operator()(VLIBSZHASH *h) const { VLIBCSzHashFree(h); }
-};
-using HashPtr = std::unique_ptr<VLIBSZHASH, HashDeleter>;
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using HashPtr = vlibc::SzHashPtr;
+using ListPtr = vlibc::SzListPtr;
 
 // Set through a raw pointer that the hash may replace, keeping the owner in step.
 int Set(HashPtr &h, const char *key, const char *value) {

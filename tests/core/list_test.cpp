@@ -12,10 +12,7 @@
 
 namespace {
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using ListPtr = vlibc::SzListPtr;
 
 // Holds a list through the pointer the growing operations update.
 struct List {

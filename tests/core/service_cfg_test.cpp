@@ -29,10 +29,7 @@ std::string Compact(json_object *obj) {
     return json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PLAIN);
 }
 
-struct ListFree {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using List = std::unique_ptr<VLIBSZLIST, ListFree>;
+using List = vlibc::SzListPtr;
 
 std::vector<std::string> Entries(const VLIBSZLIST *list) {
     std::vector<std::string> out;

@@ -46,14 +46,7 @@ std::string Default(const std::string &extra = "", const std::string &autoStart 
            (extra.empty() ? "" : "," + extra) + "}";
 }
 
-struct JsonPut {
-    void operator()(json_object *o) const { json_object_put(o); }
-};
-using Json = std::unique_ptr<json_object, JsonPut>;
-
-struct ListFree {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
+using Json = vlibc::JsonPtr;
 
 // A string list the library may move while it grows.
 class List {

@@ -58,4 +58,15 @@ int VLIBCFileLockCloseAll(void);
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The one owner of a stream from VLIBCProcPopen for C++ callers: closed by VLIBCProcPclose.
+struct PipeStreamClose {
+    void operator()(FILE *stream) const { VLIBCProcPclose(stream); }
+};
+using UniquePipeStream = std::unique_ptr<FILE, PipeStreamClose>;
+} // namespace vlibc
+#endif
+
 #endif
