@@ -12,10 +12,8 @@
 using namespace vlibc::settings;
 
 extern "C" int VLIBCFileLineKeyMatch(const char *line, const char *key) {
-    if (line == nullptr || key == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (line == nullptr || key == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     return LineKeyMatches(line, key) ? 1 : 0;
 }
 
@@ -66,10 +64,8 @@ int KeyValueIn(const Lines &lines, const char *key, char *buffer, int size, int 
     });
     if (buffer != nullptr && n > size)
         return VLIBC_ERR_FAIL(ERR_BUFFER_TOO_SMALL);
-    if (n == 0) {
-        VLIBC_ERR_SET(ERR_KEY_NOT_FOUND);
-        return 0;
-    }
+    if (n == 0)
+        return VLIBC_ERR_FAIL_AS(ERR_KEY_NOT_FOUND, 0);
     return int(n);
 }
 
@@ -109,10 +105,8 @@ extern "C" int VLIBCFileGetKeyValues(const char *path, const char *const keys[],
 }
 
 extern "C" int VLIBCFileCheckKeyValue(const char *path, const char *key, const char *value) {
-    if (path == nullptr || key == nullptr || value == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (path == nullptr || key == nullptr || value == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     char buffer[512];
     const int n = VLIBCFileGetKeyValue(path, key, buffer, sizeof(buffer), 0);
     if (n < 0) {

@@ -165,24 +165,18 @@ bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int 
 
 extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST *source,
                                      int flags) {
-    if (pDestination == nullptr || *pDestination == nullptr || source == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (pDestination == nullptr || *pDestination == nullptr || source == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     const int dstKind = (*pDestination)->kind;
     const int srcKind = source->kind;
-    if (IsSortedKind(dstKind) && IsSortedKind(srcKind) && dstKind != srcKind) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (IsSortedKind(dstKind) && IsSortedKind(srcKind) && dstKind != srcKind)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     // A union with itself would read the source from a block that the first growing push frees.
     vlibc::SzListPtr selfCopy;
     if (source == *pDestination) {
         selfCopy.reset(Clone(source));
-        if (!selfCopy) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return nullptr;
-        }
+        if (!selfCopy)
+            return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
         source = selfCopy.get();
     }
 
@@ -190,10 +184,8 @@ extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST
         const VLIBSZLIST *dst = *pDestination;
         const int64_t size =
             static_cast<int64_t>(dst->size) - dst->free + source->size - source->free;
-        if (size > INT_MAX) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return nullptr;
-        }
+        if (size > INT_MAX)
+            return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
         VLIBSZLIST *result = VLIBCSzListAlloc(static_cast<int>(size));
         if (result == nullptr) {
             return nullptr;

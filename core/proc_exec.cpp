@@ -123,10 +123,8 @@ int SpawnWait(const char *path, unsigned int flags, char **argv) {
     vlibc::proc::ChildWaitGuard guard;
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, path, &setup.actions, &setup.attr, argv, envp);
-    if (rc == EAGAIN || rc == ENOMEM) {
-        VLIBC_ERR_SET(ERR_FORK_FAILED);
-        return -1;
-    }
+    if (rc == EAGAIN || rc == ENOMEM)
+        return VLIBC_ERR_FAIL(ERR_FORK_FAILED);
     if (rc != 0)
         return 255;
     int status = 0;
@@ -220,9 +218,7 @@ extern "C" int VLIBCExec(const char *path, char *const argv[], bool wait) {
     if (pid < 0)
         return -1;
     int status = 0;
-    if (vlibc::proc::WaitRetry(pid, &status) < 0 || !WIFEXITED(status)) {
-        VLIBC_ERR_SET(ERR_EXEC_FAILED);
-        return -1;
-    }
+    if (vlibc::proc::WaitRetry(pid, &status) < 0 || !WIFEXITED(status))
+        return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
     return WEXITSTATUS(status);
 }

@@ -23,15 +23,11 @@ extern "C" int VLIBCProcIsPidAlive(int pid) {
 }
 
 extern "C" int VLIBCProcPidFileRead(const char *path) {
-    if (path == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     vlibc::UniqueFile f(fopen(path, "re"));
-    if (!f) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (!f)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     // A decimal number after optional blanks. Only 1..INT_MAX name a process: anything larger
     // would turn into 0 or a negative pid, which kill takes as a whole group of processes.
     int c;
@@ -54,15 +50,11 @@ extern "C" int VLIBCProcPidFileRead(const char *path) {
 }
 
 extern "C" int VLIBCProcSignalByPidFile(const char *path, int signal) {
-    if (path == nullptr || signal < 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || signal < 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     int pid = VLIBCProcPidFileRead(path);
-    if (pid <= 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (pid <= 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if (kill(pid, signal) != 0) {
         // errno stays kill's (the alive check reads it).
         const int saved = errno;

@@ -50,10 +50,8 @@ Found FileContains(bool cmdline, int pid, const char *pattern) {
 } // namespace
 
 extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
-    if (pattern == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (pattern == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     Found f = FileContains(true, pid, pattern);
     if (f == Found::No)
         f = FileContains(false, pid, pattern);
@@ -90,8 +88,7 @@ extern "C" int VLIBCProcIsOnHost(int pid) {
 extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
     if (pattern == nullptr || (pids != nullptr && max <= 0)) {
         VLIBC_LOG_ERR("Bad parameters");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     vlibc::SzListPtr owner(VLIBCSzListAlloc(4096));
     if (!owner) {
@@ -130,9 +127,7 @@ extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
 }
 
 extern "C" int VLIBCProcIsAlive(const char *pattern) {
-    if (pattern == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (pattern == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     return VLIBCProcPs(pattern, nullptr, 0) > 0 ? 1 : 0;
 }

@@ -90,15 +90,12 @@ int ServiceEnum(VLIBSZLIST **ppList) {
 
 // The argument check and the memory failure that both listings share around enumerate.
 int Listing(VLIBSZLIST **ppList, int (*enumerate)(VLIBSZLIST **)) {
-    if (ppList == nullptr || *ppList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (ppList == nullptr || *ppList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return enumerate(ppList);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 

@@ -18,8 +18,7 @@ constexpr size_t kValueSize = 1024;
 extern "C" int VLIBVolumeAttributeGet(const char *szPath, int *pAttr) {
     if (szPath == nullptr || pAttr == nullptr) {
         VLIBC_LOG_ERR("Bad Parameter.");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     VOLUME_ROOT_INFO root{};
     if (VLIBVolumePathRootGet(szPath, &root) != 0)

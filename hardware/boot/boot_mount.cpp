@@ -45,15 +45,12 @@ const char *Partition(int number) {
 } // namespace
 
 extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
-    if (device == nullptr || mountPoint == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (device == nullptr || mountPoint == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     if (VLIBCExecl(VELSHW_TOOL_MKDIR, PROC_FORK_STD, "-p", mountPoint,
                    static_cast<const char *>(nullptr)) != 0) {
         syslog(LOG_ERR, "%s(%d): failed to mkdir.", velshw::boot::kLogSource, __LINE__);
-        VLIBC_ERR_SET(ERR_EXEC_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
     }
     if (mount(device, mountPoint, "ext2", MS_SILENT, nullptr) == 0)
         return 0;
