@@ -35,74 +35,78 @@ bool PushAll(VLIBSZLIST **pTo, const VLIBSZLIST *from) {
     return true;
 }
 
-// Builds the union into *pOut. dst is the destination as it stood (a separate list when the
-// union goes into a new one, else *pOut itself, already compacted).
-bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
-           int srcKind, bool makeNew) {
-    const bool dstSorted = IsSortedKind(dstKind);
-    const bool srcSorted = IsSortedKind(srcKind);
-    // In place dst is *pOut, which any push may move: only its count is taken from it, here.
+// Each union below builds into *pOut. dst is the destination as it stood (a separate list when
+// the union goes into a new one, else *pOut itself, already compacted). In place dst is *pOut,
+// which any push may move: only its count is taken from it before the first push.
+
+// Neither list sorted: the destination's entries, then the source's that it lacks, in order.
+bool UnionUnsorted(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, bool makeNew) {
+    if (makeNew && !PushAll(pOut, dst)) {
+        return false;
+    }
+    const int32_t original = (*pOut)->count;
+    for (int32_t j = 0; j < src->count; ++j) {
+        const char *s = src->entries[j];
+        if (!IsGap(src, s) && !InFirst(*pOut, original, s) && VLIBCSzListPush(pOut, s) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A sorted source into an unsorted destination: the source's entries, then the destination's
+// that the source lacks.
+bool UnionSortedSource(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int srcKind,
+                       bool makeNew) {
     const int32_t dstCount = dst->count;
+    if (!PushAll(pOut, src)) {
+        return false;
+    }
+    if (makeNew) {
+        for (int32_t i = 0; i < dstCount; ++i) {
+            const char *d = dst->entries[i];
+            if (!IsGap(dst, d) && FindByKind(src, srcKind, d) < 0 && VLIBCSzListPush(pOut, d) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // In place the destination's own copy of a shared string goes; the source's stays.
+    for (int32_t i = dstCount - 1; i >= 0; --i) {
+        if (FindByKind(src, srcKind, (*pOut)->entries[i]) >= 0) {
+            VLIBCSzListRemove(*pOut, i);
+        }
+    }
+    return true;
+}
 
-    if (!dstSorted && !srcSorted) {
-        if (makeNew && !PushAll(pOut, dst)) {
+// An unsorted source into a sorted destination: the source's entries it lacks are added, and
+// the result sorted again (in place).
+bool UnionUnsortedSource(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src,
+                         int dstKind, bool makeNew) {
+    if (makeNew) {
+        if (!PushAll(pOut, dst)) {
             return false;
         }
-        const int32_t original = (*pOut)->count;
-        for (int32_t j = 0; j < src->count; ++j) {
-            const char *s = src->entries[j];
-            if (!IsGap(src, s) && !InFirst(*pOut, original, s) && VLIBCSzListPush(pOut, s) < 0) {
-                return false;
-            }
-        }
-        return true;
+    } else {
+        (*pOut)->kind = LIST_UNSORTED;
     }
-
-    if (!dstSorted) {
-        if (!PushAll(pOut, src)) {
+    for (int32_t j = 0; j < src->count; ++j) {
+        const char *s = src->entries[j];
+        if (!IsGap(src, s) && FindByKind(*pOut, dstKind, s) < 0 && VLIBCSzListPush(pOut, s) < 0) {
             return false;
         }
-        if (makeNew) {
-            for (int32_t i = 0; i < dstCount; ++i) {
-                const char *d = dst->entries[i];
-                if (!IsGap(dst, d) && FindByKind(src, srcKind, d) < 0 &&
-                    VLIBCSzListPush(pOut, d) < 0) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        // In place the destination's own copy of a shared string goes; the source's stays.
-        for (int32_t i = dstCount - 1; i >= 0; --i) {
-            if (FindByKind(src, srcKind, (*pOut)->entries[i]) >= 0) {
-                VLIBCSzListRemove(*pOut, i);
-            }
-        }
-        return true;
     }
-
-    if (!srcSorted) {
-        if (makeNew) {
-            if (!PushAll(pOut, dst)) {
-                return false;
-            }
-        } else {
-            (*pOut)->kind = LIST_UNSORTED;
-        }
-        for (int32_t j = 0; j < src->count; ++j) {
-            const char *s = src->entries[j];
-            if (!IsGap(src, s) && FindByKind(*pOut, dstKind, s) < 0 &&
-                VLIBCSzListPush(pOut, s) < 0) {
-                return false;
-            }
-        }
-        if (!makeNew) {
-            VLIBCSzListSort(*pOut, dstKind);
-        }
-        return true;
+    if (!makeNew) {
+        VLIBCSzListSort(*pOut, dstKind);
     }
+    return true;
+}
 
-    // Both sorted, same kind: merge.
+// Both sorted, the same kind: a merge.
+bool UnionMerge(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
+                bool makeNew) {
+    const int32_t dstCount = dst->count;
     if (!makeNew) {
         (*pOut)->kind = LIST_UNSORTED;
     }
@@ -159,6 +163,19 @@ bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int 
     }
     VLIBCSzListSort(*pOut, dstKind);
     return true;
+}
+
+bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
+           int srcKind, bool makeNew) {
+    const bool dstSorted = IsSortedKind(dstKind);
+    const bool srcSorted = IsSortedKind(srcKind);
+    if (!dstSorted && !srcSorted)
+        return UnionUnsorted(pOut, dst, src, makeNew);
+    if (!dstSorted)
+        return UnionSortedSource(pOut, dst, src, srcKind, makeNew);
+    if (!srcSorted)
+        return UnionUnsortedSource(pOut, dst, src, dstKind, makeNew);
+    return UnionMerge(pOut, dst, src, dstKind, makeNew);
 }
 
 } // namespace
