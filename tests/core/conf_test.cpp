@@ -29,7 +29,7 @@ struct Pty {
     }
 };
 
-TEST(ConfSerialLine, RawNineSixHundredEightNOne) {
+TEST(VLIBCSerialLineSetup, RawNineSixHundredEightNOne) {
     Pty pty;
     ASSERT_GE(pty.slave, 0) << "no pseudo terminal";
     termios before{};
@@ -53,7 +53,7 @@ TEST(ConfSerialLine, RawNineSixHundredEightNOne) {
     EXPECT_EQ(after.c_lflag, 0u);
 }
 
-TEST(ConfSerialLine, DescriptorChecks) {
+TEST(VLIBCSerialLineSetup, DescriptorChecks) {
     EXPECT_EQ(VLIBCSerialLineSetup(-1), -1);
     // Not a terminal: the attributes cannot be read or applied, which is not reported.
     int fds[2];
@@ -63,7 +63,7 @@ TEST(ConfSerialLine, DescriptorChecks) {
     close(fds[1]);
 }
 
-TEST(ConfBanner, OneLineWithTheBuildYear) {
+TEST(VLIBCBuildBannerPrint, OneLineWithTheBuildYear) {
     testing::internal::CaptureStdout();
     VLIBCBuildBannerPrint();
     fflush(stdout);

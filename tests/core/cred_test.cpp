@@ -93,7 +93,7 @@ std::string Check(bool ok, const Expect &e) {
     return r;
 }
 
-TEST(Credentials, SwitchByName) {
+TEST(ResetCredentials, SwitchByName) {
     VELS_REQUIRE_ROOT("switch to another user's ids");
     struct Case {
         const char *name;
@@ -120,7 +120,7 @@ TEST(Credentials, SwitchByName) {
     }
 }
 
-TEST(Credentials, SwitchByExecutableOwner) {
+TEST(ResetCredentials, SwitchByExecutableOwner) {
     VELS_REQUIRE_ROOT("give files to other users and switch to their ids");
     TempDir dir("vels-cred");
     struct File {
@@ -165,7 +165,7 @@ TEST(Credentials, SwitchByExecutableOwner) {
               "");
 }
 
-TEST(Credentials, ResetNeedsAWayBackToRoot) {
+TEST(ResetCredentials, ResetNeedsAWayBackToRoot) {
     VELS_REQUIRE_ROOT("switch to another user's ids");
     // Effective ids switched away, root kept as real and saved id: the check passes.
     EXPECT_EQ(InChild([] {
@@ -194,7 +194,7 @@ TEST(Credentials, ResetNeedsAWayBackToRoot) {
 
 // A program run as its owner gets the owner's ids for good, also when its group is 1:
 // keeping root as real or saved id would let the program take root back.
-TEST(Credentials, ProgramRunAsOwnerCannotRegainRoot) {
+TEST(ResetCredentials, ProgramRunAsOwnerCannotRegainRoot) {
     VELS_REQUIRE_ROOT("give programs to other users and run them as their owners");
     TempDir dir("vels-cred");
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);

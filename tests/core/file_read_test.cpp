@@ -49,7 +49,7 @@ using Strings = std::vector<std::string>;
 
 } // namespace
 
-TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
+TEST(VLIBCFileGetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
     struct Case {
         const char *content, *key;
         int flags, size;
@@ -119,7 +119,7 @@ TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
 }
 
 // A line ends at its first zero byte: what follows up to the newline is no line of its own.
-TEST(core_file_read_GetKeyValue, LinesEndAtAZeroByte) {
+TEST(VLIBCFileGetKeyValue, LinesEndAtAZeroByte) {
     TempDir dir;
     std::string path = dir / "f";
     const char text[] = "a=1\0b=2\nkey=v\0w\nc=3";
@@ -141,7 +141,7 @@ TEST(core_file_read_GetKeyValue, LinesEndAtAZeroByte) {
     EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"key", "v"}, {"c", "3"}}));
 }
 
-TEST(core_file_read_GetKeyValues, UnreadableFileFailsEveryKey) {
+TEST(VLIBCFileGetKeyValues, UnreadableFileFailsEveryKey) {
     TempDir dir;
     char a[8], b[8];
     const char *keys[] = {"a", "b"};
@@ -159,7 +159,7 @@ TEST(core_file_read_GetKeyValues, UnreadableFileFailsEveryKey) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
+TEST(VLIBCFileGetKeyValue, SizeQueryArgumentsAndMissingFile) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "key=value\n");
@@ -174,7 +174,7 @@ TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
 }
 
 // A path that opens but cannot be read (a directory) is a failure, not a file without the key.
-TEST(core_file_read_Readers, ReadErrorIsAFailureNotAnAbsentKey) {
+TEST(VLIBCFileGetKeyValue, ReadErrorIsAFailureNotAnAbsentKey) {
     TempDir dir;
     char buffer[16];
     Hash hash;
@@ -190,7 +190,7 @@ TEST(core_file_read_Readers, ReadErrorIsAFailureNotAnAbsentKey) {
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
 }
 
-TEST(core_file_read_CheckKeyValue, ComparesIgnoringAsciiCase) {
+TEST(VLIBCFileCheckKeyValue, ComparesIgnoringAsciiCase) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "support_raid=\"YES\"\nempty=\nlong=" + std::string(600, 'x') + "\n");
@@ -208,7 +208,7 @@ TEST(core_file_read_CheckKeyValue, ComparesIgnoringAsciiCase) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_LineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
+TEST(VLIBCFileLineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     struct {
         const char *line, *key;
         int result;
@@ -224,7 +224,7 @@ TEST(core_file_read_LineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_GetPair, EveryPairLaterLinesWin) {
+TEST(VLIBCFileGetPair, EveryPairLaterLinesWin) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "# comment=1\n; other=2\na = 1\nb=\"two words\"\nempty=\n=nokey\nnoequals\n"
@@ -245,7 +245,7 @@ TEST(core_file_read_GetPair, EveryPairLaterLinesWin) {
 
 // A line that does not split into a pair is passed over, but leaves ERR_BAD_PARAMETERS as the
 // recorded error, as the pair split reports it; comment lines (outside a section) are not split.
-TEST(core_file_read_GetPair, LinesWithoutAPairLeaveBadParameters) {
+TEST(VLIBCFileGetPair, LinesWithoutAPairLeaveBadParameters) {
     struct {
         bool section; // VLIBCFileGetSection of "s" instead of VLIBCFileGetPair
         const char *content;
@@ -272,7 +272,7 @@ TEST(core_file_read_GetPair, LinesWithoutAPairLeaveBadParameters) {
     }
 }
 
-TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
+TEST(VLIBCFileGetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "#a=0\na=1\nb = \"2\"\na=3\n==c=4=5\nd:6\nempty=\nnosep\n");
@@ -302,7 +302,7 @@ TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     }
 }
 
-TEST(core_file_read_GetSection, OnlyTheFirstSectionOfThatName) {
+TEST(VLIBCFileGetSection, OnlyTheFirstSectionOfThatName) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "a=top\n[other]\na=o\n[ main ]\na=spaced\n[main]  \na = 1\n#b=2\n"
@@ -316,7 +316,7 @@ TEST(core_file_read_GetSection, OnlyTheFirstSectionOfThatName) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_GetSectionValue, ValueOrWhichPartIsMissing) {
+TEST(VLIBCFileGetSectionValue, ValueOrWhichPartIsMissing) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "[s]\nkey=abcdef\n[empty]\n");
@@ -346,7 +346,7 @@ TEST(core_file_read_GetSectionValue, ValueOrWhichPartIsMissing) {
     }
 }
 
-TEST(core_file_read_EnumSection, NamesAsWrittenBetweenTheBrackets) {
+TEST(VLIBCFileEnumSection, NamesAsWrittenBetweenTheBrackets) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "k=v\n[a]\n[ b c ]  \n x=[y]\n[d] x\n[e]]\n[]\n[a]\n");
@@ -359,7 +359,7 @@ TEST(core_file_read_EnumSection, NamesAsWrittenBetweenTheBrackets) {
     EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &tooLong.l), -1);
 }
 
-TEST(core_file_read_SectionLine, HeaderTests) {
+TEST(VLIBCFileMatchSection, HeaderTests) {
     struct {
         const char *line;
         int header;        // VLIBCFileIsSectionLine
@@ -402,7 +402,7 @@ TEST(core_file_read_SectionLine, HeaderTests) {
 
 // An empty line handed over by length lies at the very start of a page whose predecessor is not
 // mapped: a test that scans back from line[length - 1] faults.
-TEST(core_file_read_SectionLine, LengthZeroNeverReadsBeforeTheLine) {
+TEST(VLIBCFileMatchSection, LengthZeroNeverReadsBeforeTheLine) {
     const long page = sysconf(_SC_PAGESIZE);
     void *map =
         mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -419,7 +419,7 @@ TEST(core_file_read_SectionLine, LengthZeroNeverReadsBeforeTheLine) {
     munmap(map, size_t(2 * page));
 }
 
-TEST(core_file_read_ReadLines, LinesUnchangedInPiecesOf1023Bytes) {
+TEST(VLIBCFileReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     TempDir dir;
     std::string path = dir / "f";
     std::string longLine(1500, 'x');
@@ -436,7 +436,7 @@ TEST(core_file_read_ReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_LineMatch, AnywherePrefixSuffixAndCase) {
+TEST(VLIBCFileLineMatch, AnywherePrefixSuffixAndCase) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -470,7 +470,7 @@ TEST(core_file_read_LineMatch, AnywherePrefixSuffixAndCase) {
 // Upper-casing may lengthen a string ("ŉ" becomes "ʼN", 2 bytes become 3; "ΐ" becomes
 // three code points, 6 bytes): a copy sized by the original cannot hold it, and an emptied
 // pattern would match every line.
-TEST(core_file_read_LineMatch, CaseMatchSizesForGrowth) {
+TEST(VLIBCFileLineMatch, CaseMatchSizesForGrowth) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -486,7 +486,7 @@ TEST(core_file_read_LineMatch, CaseMatchSizesForGrowth) {
             << c.line << " / " << c.pattern;
 }
 
-TEST(core_file_read_ExistAndCheckDir, KindsOfPath) {
+TEST(VLIBCFileCheckDir, KindsOfPath) {
     TempDir dir;
     std::string file = dir / "file", sub = dir / "sub";
     WriteFile(file, "x");
@@ -519,7 +519,7 @@ TEST(core_file_read_ExistAndCheckDir, KindsOfPath) {
     EXPECT_EQ(VLIBCErrGet(), ERR_STAT_FAILED); // ENOTDIR, unlike a missing path
 }
 
-TEST(core_file_read_EnumDir, KindsAndPatterns) {
+TEST(VLIBCFileEnumDir, KindsAndPatterns) {
     TempDir dir;
     WriteFile(dir / "a.conf", "");
     WriteFile(dir / "B.CONF", "");

@@ -85,7 +85,7 @@ std::string FileCompact(const std::string &path) {
     return obj ? Compact(obj.get()) : "(none)";
 }
 
-TEST(ServiceEnum, ValidListedInvalidMovedAside) {
+TEST(VLIBServiceEnum, ValidListedInvalidMovedAside) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("alpha"), Default());
     WriteFile(DefaultFile("beta"), Default(R"("required_resource":{"share":["s"]})"));
@@ -126,7 +126,7 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
 
 // A file that cannot be read now (a failing disk) is not known to be invalid: it is neither
 // listed nor moved aside, so the service comes back once the file reads again.
-TEST(ServiceEnum, UnreadableFileStaysInPlace) {
+TEST(VLIBServiceEnum, UnreadableFileStaysInPlace) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("alpha"), Default());
     // A regular file whose every read fails with EIO.
@@ -143,14 +143,14 @@ TEST(ServiceEnum, UnreadableFileStaysInPlace) {
                                            DefaultFile("failing") + "], left in place"));
 }
 
-TEST(ServiceEnum, MissingDirectoryFails) {
+TEST(VLIBServiceEnum, MissingDirectoryFails) {
     VELS_REQUIRE_SANDBOX();
     List names;
     EXPECT_EQ(VLIBServiceEnum(names.ptr()), -1);
     EXPECT_EQ(names.get()->count, 0);
 }
 
-TEST(ServiceCfgRead, OneFileOfEachType) {
+TEST(VLIBServiceCfgRootObjectGetByType, OneFileOfEachType) {
     VELS_REQUIRE_SANDBOX();
     // Without a default file there is no service.
     EXPECT_EQ(VLIBServiceCfgRootObjectGetByType("svc", SERVICECFG_TYPE_DEFAULT), nullptr);
@@ -185,7 +185,7 @@ TEST(ServiceCfgRead, OneFileOfEachType) {
 }
 
 // A file that parses to something other than an object fails on its first required key.
-TEST(ServiceCfgValidate, RootThatIsNotAnObject) {
+TEST(VLIBServiceCfgValidate, RootThatIsNotAnObject) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = DefaultFile("list");
     WriteFile(path, R"(["auto_start","yes"])");
@@ -195,7 +195,7 @@ TEST(ServiceCfgValidate, RootThatIsNotAnObject) {
     EXPECT_TRUE(vels::test::SyslogContains("[" + path + "] CheckFromat failed"));
 }
 
-TEST(ServiceCfgRead, LayersMergeMemberByMember) {
+TEST(VLIBServiceCfgRootObjectGetByType, LayersMergeMemberByMember) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"),
               R"({"auto_start":"yes","init_job_map":{"upstart":["a"],"sysv":["s"]},
@@ -227,7 +227,7 @@ struct RunkeyCase {
     int enabled;
 };
 
-TEST(ServiceCfgRunkey, FromTheEffectiveConfiguration) {
+TEST(VLIBServiceCfgRunkeyGet, FromTheEffectiveConfiguration) {
     VELS_REQUIRE_SANDBOX();
     const RunkeyCase cases[] = {
         {"yes", Default(), "", 0, SERVICE_RUNKEY_AUTO_START, 0, 1},
@@ -272,7 +272,7 @@ TEST(ServiceCfgRunkey, FromTheEffectiveConfiguration) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgValue, StringsAndPackages) {
+TEST(VLIBServiceCfgStringValueGet, StringsAndPackages) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"), Default(R"("display_name":"Display Name")"));
     char buffer[8];
@@ -306,7 +306,7 @@ TEST(ServiceCfgValue, StringsAndPackages) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgInfo, ReadsEachKindFromItsPlace) {
+TEST(VLIBServiceCfgConfigInfoSet, ReadsEachKindFromItsPlace) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"),
               R"({"auto_start":"yes","init_job_map":{"upstart":["u1","u2"],"sysv":["s1"]},
@@ -351,7 +351,7 @@ TEST(ServiceCfgInfo, ReadsEachKindFromItsPlace) {
     EXPECT_EQ(VLIBServiceCfgConfigInfoGet("missing", SERVICECFG_INFO_VOLUME, none.ptr()), -1);
 }
 
-TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
+TEST(VLIBServiceCfgConfigInfoSet, CustomListLivesInTheRuntimeFile) {
     VELS_REQUIRE_SANDBOX();
     const std::string defaults = Default(R"("custom":["base"])");
     WriteFile(DefaultFile("svc"), defaults);
@@ -379,7 +379,7 @@ TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
     EXPECT_EQ(ReadFile(DefaultFile("svc")), defaults);
 }
 
-TEST(ServiceCfgInfo, DefaultKindsRewriteTheDefaultFile) {
+TEST(VLIBServiceCfgConfigInfoSet, DefaultKindsRewriteTheDefaultFile) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"), Default(R"("required_resource":7,"display_name":"D")"));
     // The default file is invalid this way; a valid one gets its parent made when missing.
@@ -395,7 +395,7 @@ TEST(ServiceCfgInfo, DefaultKindsRewriteTheDefaultFile) {
     EXPECT_FALSE(FileExists(RuntimeFile("svc")));
 }
 
-TEST(ServiceCfgInfo, RequiredListIsNeverEmptied) {
+TEST(VLIBServiceCfgConfigInfoSet, RequiredListIsNeverEmptied) {
     VELS_REQUIRE_SANDBOX();
     const std::string defaults = Default();
     WriteFile(DefaultFile("svc"), defaults);
@@ -414,7 +414,7 @@ TEST(ServiceCfgInfo, RequiredListIsNeverEmptied) {
     EXPECT_EQ(got.entries(), std::vector<std::string>{"new-job"});
 }
 
-TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
+TEST(VLIBServiceCfgConfigInfoSet, UnreadableFileIsNotReplaced) {
     VELS_REQUIRE_SANDBOX();
     // A regular file whose every read fails with EIO stands in for a failing disk.
     vels::test::MkdirP(kRuntimeDir);
@@ -428,7 +428,7 @@ TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
     EXPECT_EQ(vels::test::ListDir(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
 }
 
-TEST(ServiceCfgInfo, NamesThatLeaveTheDirectoryAreRefused) {
+TEST(VLIBServiceCfgConfigInfoSet, NamesThatLeaveTheDirectoryAreRefused) {
     VELS_REQUIRE_SANDBOX();
     WriteFile("/tmp/x.cfg", R"({"custom":["kept"]})");
     List list{"written"};

@@ -36,7 +36,7 @@ using V = std::vector<std::string>;
 
 } // namespace
 
-TEST(StrSplit, TokAndSep) {
+TEST(VLIBCStrTok, TokAndSep) {
     struct Case {
         const char *text;
         const char *delimiters;
@@ -66,7 +66,7 @@ TEST(StrSplit, TokAndSep) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(StrSplit, TokNextCutsInPlace) {
+TEST(VLIBCStrTok, TokNextCutsInPlace) {
     char text[] = ";x;;y;";
     char *cursor = text;
     EXPECT_STREQ(VLIBCStrTokNext(&cursor, ";"), "x");
@@ -76,7 +76,7 @@ TEST(StrSplit, TokNextCutsInPlace) {
     EXPECT_EQ(VLIBCStrTokNext(nullptr, ";"), nullptr);
 }
 
-TEST(StrSplit, SepPair) {
+TEST(VLIBCStrTok, SepPair) {
     struct Case {
         const char *line;
         int result;
@@ -101,7 +101,7 @@ TEST(StrSplit, SepPair) {
     }
 }
 
-TEST(StrTrim, SpaceAndQuotes) {
+TEST(VLIBCStrTrim, SpaceAndQuotes) {
     struct Case {
         const char *in;
         const char *out;
@@ -126,7 +126,7 @@ TEST(StrTrim, SpaceAndQuotes) {
     EXPECT_STREQ(text, "abc");
 }
 
-TEST(StrTrim, GivenCharacters) {
+TEST(VLIBCStrTrim, GivenCharacters) {
     char a[] = "--\"x\"--";
     EXPECT_EQ(VLIBCStrTrim(a, nullptr, "-"), 3);
     EXPECT_STREQ(a, "\"x\""); // quotes are not special here
@@ -138,7 +138,7 @@ TEST(StrTrim, GivenCharacters) {
     EXPECT_EQ(VLIBCStrTrim(nullptr, nullptr, "-"), -1);
 }
 
-TEST(StrCaseLower, LowersAsciiOnly) {
+TEST(VLIBCStrCaseLower, LowersAsciiOnly) {
     char out[16];
     EXPECT_EQ(VLIBCStrCaseLower("AbC-\xc3\x89Z", out, sizeof out), out);
     EXPECT_STREQ(out, "abc-\xc3\x89z");
@@ -152,7 +152,7 @@ TEST(StrCaseLower, LowersAsciiOnly) {
 }
 
 // Mended: a null destination lowered the source in place, writing into memory passed as constant.
-TEST(StrCaseLower, NeverWritesTheConstantSource) {
+TEST(VLIBCStrCaseLower, NeverWritesTheConstantSource) {
     const long page = sysconf(_SC_PAGESIZE);
     void *mem = mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -169,7 +169,7 @@ TEST(StrCaseLower, NeverWritesTheConstantSource) {
     munmap(mem, static_cast<size_t>(page));
 }
 
-TEST(StrReplace, FirstOccurrence) {
+TEST(VLIBCStrReplace, FirstOccurrence) {
     struct Case {
         const char *text;
         const char *find;
@@ -209,7 +209,7 @@ TEST(StrReplace, FirstOccurrence) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(StrUnicode, Utf8Upper) {
+TEST(VLIBCUnicodeUTF8StrUpper, Utf8Upper) {
     struct Case {
         const char *in;
         const char *out;
@@ -239,7 +239,7 @@ TEST(StrUnicode, Utf8Upper) {
 
 // Mended: a result that did not fit left the destination empty and returned its length with no
 // error, so a caller took the empty string for the upper-cased text.
-TEST(StrUnicode, Utf8UpperThatDoesNotFitFails) {
+TEST(VLIBCUnicodeUTF8StrUpper, Utf8UpperThatDoesNotFitFails) {
     for (int size : {7, 6, 1}) { // "STRASSE" needs 8 bytes with its terminator
         char out[8];
         std::memset(out, 'Q', sizeof out);
@@ -255,7 +255,7 @@ TEST(StrUnicode, Utf8UpperThatDoesNotFitFails) {
 }
 
 // Mended: an upper-cased result that exactly filled the buffer was returned unterminated.
-TEST(StrUnicode, Utf16UpperExactFitIsTerminated) {
+TEST(VLIBCUnicodeUTF16StrUpper, Utf16UpperExactFitIsTerminated) {
     // U+0390 upper-cases to three code units (U+0399 U+0308 U+0301).
     const UChar source[] = {0x0390, 0};
     auto *buffer = static_cast<UChar *>(std::malloc(8 * sizeof(UChar)));
@@ -270,7 +270,7 @@ TEST(StrUnicode, Utf16UpperExactFitIsTerminated) {
     std::free(buffer);
 }
 
-TEST(StrUnicode, Utf16UpperGrowsTheBuffer) {
+TEST(VLIBCUnicodeUTF16StrUpper, Utf16UpperGrowsTheBuffer) {
     const UChar source[] = {'a', 0x00DF, 'b', 0};
     auto *buffer = static_cast<UChar *>(std::malloc(sizeof(UChar)));
     EXPECT_EQ(VLIBCUnicodeUTF16StrUpper(source, &buffer, 1), 4);
@@ -280,7 +280,7 @@ TEST(StrUnicode, Utf16UpperGrowsTheBuffer) {
     std::free(buffer);
 }
 
-TEST(StrUnicode, CaseCmp) {
+TEST(VLIBCUnicodeUTF8StrCaseCmp, CaseCmp) {
     struct Case {
         const char *a;
         const char *b;

@@ -47,7 +47,7 @@ void SetAttr(const std::string &root, const std::string &value) {
         << root;
 }
 
-TEST(VolumeInfo, RecordsSortedByNumber) {
+TEST(VLIBVolumeMountVolInfoEnum, RecordsSortedByNumber) {
     VELS_REQUIRE_SANDBOX();
     auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
@@ -99,7 +99,7 @@ TEST(VolumeInfo, RecordsSortedByNumber) {
     EXPECT_EQ(MountPoints(first.p), (std::vector<std::string>{"/volume3"}));
 }
 
-TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
+TEST(VLIBVolumeAttributeGet, WordFromTheRootsExtendedAttribute) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/share/dir");
@@ -131,7 +131,7 @@ TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
     EXPECT_EQ(attr, VOLUME_ATTR_DEFAULT);
 }
 
-TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
+TEST(VLIBVolumeAttributeGet, HiddenVolumesSkippedUnlessAsked) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
@@ -144,7 +144,7 @@ TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
     EXPECT_EQ(MountPoints(asked.p), (std::vector<std::string>{"/volume1", "/volume2"}));
 }
 
-TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
+TEST(VLIBGlusterConfGet, BricksCountOnlyOnStorageNodes) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/@brick");
@@ -176,7 +176,7 @@ TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
     EXPECT_EQ(VLIBGlusterIdGet(id, 63), -1);
 }
 
-TEST(VolumeGluster, MissingBufferIsRefused) {
+TEST(VLIBGlusterConfGet, MissingBufferIsRefused) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteSettings(kGlusterConf, {{"role", "1"}});
     EXPECT_EQ(VLIBGlusterConfGet("role", nullptr, 8), -1);
