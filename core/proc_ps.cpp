@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vlibc/unique_fd.hpp>
 
+#include "proc_internal.h"
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
@@ -40,14 +41,19 @@ Found FileContains(bool cmdline, int pid, const char *pattern) {
     close(fd);
     if (n < 0)
         return Found::ReadFailed;
-    for (ssize_t i = 0; i + 1 < n; ++i) {
-        if (buf[i] == '\0')
-            buf[i] = ' ';
-    }
-    return strstr(buf, pattern) != nullptr ? Found::Yes : Found::No;
+    return vlibc::proc::ProcTextContains(buf, size_t(n), pattern) ? Found::Yes : Found::No;
 }
 
 } // namespace
+
+bool vlibc::proc::ProcTextContains(char *buf, size_t n, const char *pattern) {
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (buf[i] == '\0')
+            buf[i] = ' ';
+    }
+    buf[n] = '\0';
+    return strstr(buf, pattern) != nullptr;
+}
 
 extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
     if (pattern == nullptr)
