@@ -1,9 +1,24 @@
-// Logging of this library: syslog at the given priority, each message prefixed with the
-// source file and line ("%s:%d ").
+// Logging of this library. The HA functions write through HALog with the level word, the source
+// file and the line: "[HA-%s] %s:%d: ". The VM-cluster checks write "%s:%d " at LOG_ERR.
 #pragma once
 
+#include <velsha/ha.h>
+
+#include <cerrno>
+#include <cstring>
 #include <syslog.h>
 
-#define HA_LOG(prio, fmt, ...)                                                                     \
+#define HA_LOG(prio, word, fmt, ...)                                                               \
+    HALog((prio), "[HA-%s] %s:%d: " fmt, (word), __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define HA_LOG_ERROR(fmt, ...) HA_LOG(LOG_ERR, "ERROR", fmt __VA_OPT__(, ) __VA_ARGS__)
+#define HA_LOG_WARN(fmt, ...) HA_LOG(LOG_WARNING, "WARN", fmt __VA_OPT__(, ) __VA_ARGS__)
+#define HA_LOG_NOTICE(fmt, ...) HA_LOG(LOG_NOTICE, "NOTICE", fmt __VA_OPT__(, ) __VA_ARGS__)
+#define HA_LOG_INFO(fmt, ...) HA_LOG(LOG_INFO, "INFO", fmt __VA_OPT__(, ) __VA_ARGS__)
+#define HA_LOG_DEBUG(fmt, ...) HA_LOG(LOG_DEBUG, "DEBUG", fmt __VA_OPT__(, ) __VA_ARGS__)
+// The system's text of an error number, as the messages for bad arguments give it.
+#define HA_LOG_ERRNO_TEXT(err) HA_LOG_ERROR("%s", strerror(err))
+#define HA_LOG_EINVAL() HA_LOG_ERRNO_TEXT(EINVAL)
+
+#define VQX_LOG(prio, fmt, ...)                                                                    \
     syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define HA_LOG_ERR(fmt, ...) HA_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define VQX_LOG_ERR(fmt, ...) VQX_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)

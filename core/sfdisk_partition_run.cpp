@@ -80,7 +80,7 @@ extern "C" long long SfdiskPartitionRun(int n, const char *szDevice, unsigned lo
                           partArg,
                           devArg,
                           nullptr};
-    vlibc::UniquePipeStream fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
+    vlibc::UniquePipe fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
     if (!fp)
         return -1;
     std::array<char, 256> line{};

@@ -33,3 +33,13 @@
 #define VLIBC_PATH_VOLUME_TABLE "/run/velsstorage/volumetab"
 #define VLIBC_PATH_GLUSTER_CONF "/var/packages/Brickmont/etc/velsgluster.conf"
 #define VLIBC_TOOL_SFDISK "/sbin/sfdisk"
+
+// Device identity digests.
+#define VLIBC_PATH_INTERNAL_NETIF_NUM "/proc/sys/kernel/vels_internal_netif_num"
+#define VLIBC_PATH_MAC_ADDRESSES "/proc/sys/kernel/vels_mac_addresses"
+
+// Unit serial numbers.
+#define VLIBC_PATH_SERIAL "/proc/sys/kernel/vels_serial"
+#define VLIBC_PATH_CUSTOM_SERIAL "/proc/sys/kernel/vels_custom_serial"
+#define VLIBC_PATH_CHASSIS_SERIAL "/tmp/vels-chassis-serial-number"
+#define VLIBC_PATH_DVXO_SERIAL "/usr/vels/etc/velsdvxo/serial"

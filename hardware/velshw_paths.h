@@ -10,6 +10,7 @@
 #define VELSHW_DEV_ALI_BOOT1 "/dev/sda1"
 #define VELSHW_DEV_ALI_BOOT2 "/dev/sda2"
 #define VELSHW_TOOL_MKDIR "/bin/mkdir"
+#define VELSHW_PATH_MOUNTS "/proc/self/mounts"
 
 // Disk identification and the hardware version.
 #define VELSHW_DEV_SYS_RAID "/dev/md0"
@@ -18,3 +19,10 @@
 
 // System status dump.
 #define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"
+
+// Expansion units.
+#define VELSHW_DEV_BIOS "/dev/velsbios"
+#define VELSHW_PATH_SCSI_HOST "/sys/class/scsi_host/"
+#define VELSHW_PATH_EUNITSEQ "/tmp/eunitseq"
+#define VELSHW_EBOX_GPIO_FILE "vels_pm_gpio"
+#define VELSHW_EBOX_INFO_FILE "vels_pm_info"

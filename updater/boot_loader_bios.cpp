@@ -15,6 +15,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -34,9 +35,7 @@ constexpr int kVersionGateHigh = 15;
 constexpr int kFlashOk = 0;
 constexpr int kFlashOkReboot = 4;
 
-bool Exists(const char *path) {
-    return access(path, F_OK) == 0;
-}
+using updt::Exists;
 
 bool MakeNode(const char *path, unsigned major, unsigned minor) {
     if (mknod(path, S_IFCHR | 0640, makedev(major, minor)) == 0 || errno == EEXIST)

@@ -5,6 +5,7 @@
 #include <velshw/system.h>
 #include <vlibc/file.h>
 #include <vlibc/proc.h>
+#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +13,8 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include "exec_redirect.h"
+#include "execute.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -28,9 +30,7 @@ constexpr int kInstalledUnknown = 9999;
 constexpr int kNewUnknown = -1;
 constexpr int kAttempts = 5;
 
-bool Exists(const char *path) {
-    return access(path, F_OK) == 0;
-}
+using updt::Exists;
 
 // The GRUB_VERSION of a settings file when it lies in 1..99, else fallback.
 int GrubVersion(const char *path, int fallback, bool *readFailed) {
@@ -71,11 +71,9 @@ int InstalledGrubVersion() {
 int CopyBootLoader() {
     char workFile[128];
     snprintf(workFile, sizeof(workFile), "%s/%s.boot1", UPDT_PATH_TMP_DIR, kChecksumFile);
-    int fd = updt::OpenFreshFile(workFile);
+    vlibc::UniqueFd fd(updt::OpenFreshFile(workFile));
     int status =
-        fd < 0 ? -1 : updt::ExecToFd(fd, UPDT_TOOL_GREP, {"-i", kBootLoaderConf, kChecksumFile});
-    if (fd >= 0)
-        close(fd);
+        updt::Command(UPDT_TOOL_GREP, {"-i", kBootLoaderConf, kChecksumFile}).RunTo(fd.get());
     if (status != 0) {
         UPDT_LOG_ERR("Failed to get checksum of %s, Error[%d]", kBootLoaderConf, status);
         return -1;

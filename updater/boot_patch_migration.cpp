@@ -14,7 +14,10 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <vlibc/unique_fd.hpp>
+
 #include "boot_patch_internal.h"
+#include "execute.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -49,34 +52,34 @@ int CheckSpace(const char (*names)[UPDT_PAYLOAD_ROW], int count) {
 }
 
 int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *target) {
-    int recover = updt::boot::CreateWorkFile(UPDT_PATH_CKSUM_RECOVER);
-    if (recover < 0) {
+    vlibc::UniqueFd recover(updt::OpenFreshFile(UPDT_PATH_CKSUM_RECOVER));
+    if (recover.get() < 0) {
         UPDT_LOG_ERR("Failed to create %s [%m]", UPDT_PATH_CKSUM_RECOVER);
         return -1;
     }
     int result = 0;
     for (int i = 0; i < count && result == 0; ++i) {
-        if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-rf", names[i], target,
-                       static_cast<const char *>(nullptr)) != 0) {
+        if (updt::Command(UPDT_TOOL_CP, {"-rf", names[i], target}).Run() != 0) {
             UPDT_LOG_ERR("fail to backup image files. file(%s), to path(%s)", names[i], target);
             result = -1;
             break;
         }
-        int rc = updt::boot::AppendGrep(names[i], kChecksumFile, recover);
+        int rc =
+            updt::Command(UPDT_TOOL_GREP, {"-i", names[i], kChecksumFile}).RunTo(recover.get());
         if (rc != 0) {
             UPDT_LOG_ERR("failed to get checksum, file(%s), Error[%d]", names[i], rc);
             result = -1;
         }
     }
-    close(recover);
-    if (result == 0) {
-        const std::string list = updt::boot::Join(target, kChecksumFile);
-        if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", UPDT_PATH_CKSUM_RECOVER,
-                       list.c_str(), static_cast<const char *>(nullptr)) != 0) {
-            UPDT_LOG_ERR("failed to update recover patch checksum");
-            result = -1;
-        }
+    recover.reset();
+    if (result == 0 && updt::Command(UPDT_TOOL_CP, {"-af", UPDT_PATH_CKSUM_RECOVER,
+                                                    updt::boot::Join(target, kChecksumFile)})
+                               .Run() != 0) {
+        UPDT_LOG_ERR("failed to update recover patch checksum");
+        result = -1;
     }
+    // The list is in place (or the backup failed): the work file has done its job.
+    unlink(UPDT_PATH_CKSUM_RECOVER);
     return result;
 }
 

@@ -24,10 +24,7 @@ namespace {
 
 using vlibc::UniqueFd;
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-using Buffer = std::unique_ptr<unsigned char, FreeDeleter>;
+using Buffer = vlibc::FreePtr<unsigned char>;
 
 bool OpenOk(const char *op, const char *path, const UniqueFd &fd) {
     if (fd.get() >= 0)

@@ -1,37 +1,56 @@
 // UPDTMountRoot: the installed system partition at "/tmpRoot".
 #include <updt/extract.h>
+#include <velshw/mount_point.h>
 #include <vlibc/fs.h>
 #include <vlibc/proc.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <sys/mount.h>
 
 #include "updt_log.h"
 #include "updt_paths.h"
+
+namespace {
+
+constexpr int kStaleMountsMax = 8;
+
+} // namespace
 
 extern "C" int UPDTMountRoot(const char *device) {
     if (device == nullptr) {
         UPDT_LOG_ERR("Bad parameters");
         return -1;
     }
-    errno = 0;
-    int ret = VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD, "-p", UPDT_PATH_TMPROOT,
-                         static_cast<const char *>(nullptr));
-    if (ret != 0 && errno != EEXIST) {
+    // Only a root-owned directory: a link planted there would send the mount elsewhere.
+    if (VELSMountPointPrepare(UPDT_PATH_TMPROOT) != 0) {
         UPDT_LOG_ERR("fail to make directory :%s", UPDT_PATH_TMPROOT);
-        return ret;
+        return -1;
     }
-    FS_INFO *info = nullptr;
-    if (FSInfoGet(UPDT_PATH_TMPROOT, &info) == 1 && info != nullptr &&
-        strcmp(info->szDevice, device) == 0) {
-        UPDT_LOG_ERR("already mounted. dev=%s, path=%s", device, UPDT_PATH_TMPROOT);
+    // What another device has mounted at "/tmpRoot" was left by an earlier run that ended
+    // without unmounting (killed): the new mount would only stack on it, and the unmount at the
+    // end would uncover it again. Taken down, said so; a mount whose device is unknown stays.
+    for (int i = 0; i < kStaleMountsMax && VELSMountPointMounted(UPDT_PATH_TMPROOT) == 1; ++i) {
+        FS_INFO *info = nullptr;
+        if (FSInfoGet(UPDT_PATH_TMPROOT, &info) != 1 || info == nullptr) {
+            if (info != nullptr)
+                FSInfoFree(info);
+            break;
+        }
+        const std::string mounted = info->szDevice;
         FSInfoFree(info);
-        return 0;
+        if (mounted == device) {
+            UPDT_LOG_ERR("already mounted. dev=%s, path=%s", device, UPDT_PATH_TMPROOT);
+            return 0;
+        }
+        UPDT_LOG_ERR("stale mount at %s (dev=%s), unmounting it", UPDT_PATH_TMPROOT,
+                     mounted.c_str());
+        if (umount2(UPDT_PATH_TMPROOT, 0) != 0 && umount2(UPDT_PATH_TMPROOT, MNT_DETACH) != 0)
+            break;
     }
-    if (info != nullptr)
-        FSInfoFree(info);
-    ret = VLIBCExecl(UPDT_TOOL_MOUNT, PROC_FORK_STD, device, UPDT_PATH_TMPROOT,
-                     static_cast<const char *>(nullptr));
+    int ret = VLIBCExecl(UPDT_TOOL_MOUNT, PROC_FORK_STD, device, UPDT_PATH_TMPROOT,
+                         static_cast<const char *>(nullptr));
     if (ret != 0)
         UPDT_LOG_ERR("mount root partition failed. devPath=%s, path=%s", device, UPDT_PATH_TMPROOT);
     return ret;

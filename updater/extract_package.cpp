@@ -11,6 +11,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/proc.h>
+#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cinttypes>
@@ -26,8 +27,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "exec_redirect.h"
 #include "execute.h"
+#include "extract_internal.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -36,7 +38,6 @@ namespace {
 constexpr const char *kRootSource = "hda1.tgz";
 constexpr const char *kTarTarget = "VelsUpgrade.tar";
 constexpr const char *kTgzTarget = "VelsUpgrade.tar.gz";
-constexpr const char *kSasTool = "sas_fw_upgrade_tool";
 constexpr uint64_t kVolumeReserveKB = 10240;
 constexpr int kProgressIntervalMs = 1000;
 constexpr int kDecompressShare = 70; // the decompression fills progress 'C' 0..70
@@ -52,10 +53,8 @@ constexpr PackageMove kPackageMoves[] = {
     {"velshdpack_img.txz", "VelsUpgradeVelshdpackImg.txz"},
 };
 
-bool Exists(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
+using updt::Command;
+using updt::EntryExists;
 
 // The update directory as an absolute path when it can be had: relative names would break
 // in tools that start in "/".
@@ -72,21 +71,15 @@ std::string Join(const std::string &dir, const char *name) {
     return dir + "/" + name;
 }
 
-// "/bin/mv -f source target" without a shell; that line (cut at 4096 bytes) is what the log
-// shows, and *shown gets it for the caller's own message. True when the move succeeded.
-bool Move(const std::string &source, const std::string &target, std::string *shown = nullptr) {
-    char command[4096];
-    snprintf(command, sizeof(command), "%s -f %s %s", UPDT_TOOL_MV, source.c_str(), target.c_str());
-    if (shown != nullptr)
-        *shown = command;
-    int status = VLIBCExecl(UPDT_TOOL_MV, PROC_FORK_STD_NO_CHDIR, "-f", source.c_str(),
-                            target.c_str(), static_cast<const char *>(nullptr));
-    return updt::ExecuteResult(command, status) == 0;
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 bool VolumeHasRoom(const UPDT_PATCH_INFO &pkg) {
-    uint64_t sum = pkg.extractsize + pkg.packageextractsize + pkg.indexdbextractsize +
-                   pkg.velshdpackimgextractsize;
+    // Saturating: a huge size from an update must never wrap into a small one.
+    const uint64_t sum =
+        SaturatingAdd(SaturatingAdd(pkg.extractsize, pkg.packageextractsize),
+                      SaturatingAdd(pkg.indexdbextractsize, pkg.velshdpackimgextractsize));
     if (sum < 1) {
         UPDT_LOG_ERR("Bad parameters %lld", static_cast<long long>(sum));
         return false;
@@ -97,10 +90,10 @@ bool VolumeHasRoom(const UPDT_PATCH_INFO &pkg) {
         return false;
     }
     uint64_t freeKB = static_cast<uint64_t>(fs.f_bsize) * fs.f_bavail / 1024;
-    if (freeKB > sum + kVolumeReserveKB - 1)
+    const uint64_t required = SaturatingAdd(sum, kVolumeReserveKB);
+    if (freeKB >= required)
         return true;
-    UPDT_LOG_ERR("Require %llu KB > free space %llu KB",
-                 static_cast<unsigned long long>(sum + kVolumeReserveKB),
+    UPDT_LOG_ERR("Require %llu KB > free space %llu KB", static_cast<unsigned long long>(required),
                  static_cast<unsigned long long>(freeKB));
     return false;
 }
@@ -173,9 +166,9 @@ void ReportDecompressProgress(const std::string &target, uint64_t rootKB) {
 
 // "/usr/bin/xz -cd source > target" in a child, with progress from the growing target.
 bool Decompress(const std::string &source, const std::string &target, uint64_t rootKB) {
-    char command[4096];
-    snprintf(command, sizeof(command), "%s -cd %s > %s", UPDT_TOOL_XZ, source.c_str(),
-             target.c_str());
+    const Command xz(UPDT_TOOL_XZ, {"-cd", source});
+    const std::string shown = xz.Text() + " > " + target;
+    const char *command = shown.c_str();
     UPDT_LOG_ERR("Decompress hda1.tgz to VelsUpgrade.tar");
     pid_t pid = VLIBCProcForkCloseIO();
     if (pid < 0) {
@@ -184,7 +177,7 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
     }
     if (pid == 0) {
         int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        int rc = fd < 0 ? -1 : updt::ExecToFd(fd, UPDT_TOOL_XZ, {"-cd", source.c_str()});
+        int rc = xz.RunTo(fd);
         if (rc != 0) {
             updt::ExecuteResult(command, rc);
             UPDT_LOG_ERR("UPDTExecute(%s) fail.", command);
@@ -214,9 +207,10 @@ bool Decompress(const std::string &source, const std::string &target, uint64_t r
 
 bool MoveRootPayload(const std::string &updateDir) {
     UPDT_LOG_ERR("Move hda1.tgz to %s", kTgzTarget);
-    std::string command;
-    if (!Move(Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget), &command)) {
-        UPDT_LOG_ERR("UPDTExecute(%s) fail.", command.c_str());
+    const Command mv(UPDT_TOOL_MV,
+                     {"-f", Join(updateDir, kRootSource), Join(gUPDTVolumePath, kTgzTarget)});
+    if (mv.Execute() != 0) {
+        UPDT_LOG_ERR("UPDTExecute(%s) fail.", mv.Text().c_str());
         return false;
     }
     return true;
@@ -294,7 +288,22 @@ bool CksumLine(const char *name, char *line, size_t size) {
     return true;
 }
 
-bool WritePayloadChecksum(const std::string &payload) {
+enum class LineMode { Write, Check };
+
+// True when the file at path holds exactly text.
+bool FileHolds(const char *path, const char *text) {
+    vlibc::UniqueFile f(fopen(path, "re"));
+    if (!f)
+        return false;
+    const size_t length = strlen(text);
+    std::string content(length + 1, '\0');
+    return fread(content.data(), 1, content.size(), f.get()) == length &&
+           content.compare(0, length, text) == 0;
+}
+
+// Write: the payload's line into "checksum.vels" beside it. Check: true only when that file
+// holds exactly the line the payload has.
+bool PayloadChecksum(const std::string &payload, LineMode mode = LineMode::Write) {
     char cwd[4096];
     if (getcwd(cwd, sizeof(cwd)) == nullptr) {
         UPDT_LOG_ERR("Failed to getcwd [%m]");
@@ -344,6 +353,8 @@ bool WritePayloadChecksum(const std::string &payload) {
         UPDT_LOG_ERR("Failed to write checksum file");
         return false;
     }
+    if (mode == LineMode::Check)
+        return FileHolds(path, line);
     if (!WriteChecksumFile(path, line))
         return false;
     back.Disarm();
@@ -363,30 +374,61 @@ int FailRoot() {
 void MovePackages(const std::string &updateDir) {
     for (const PackageMove &m : kPackageMoves) {
         std::string source = Join(updateDir, m.source);
-        if (!Exists(source))
+        if (!EntryExists(source))
             continue;
-        if (!Move(source, Join(gUPDTVolumePath, m.target)))
+        if (Command(UPDT_TOOL_MV, {"-f", source, Join(gUPDTVolumePath, m.target)}).Execute() != 0)
             UPDT_LOG_ERR("mv %s to %s/%s fail.", m.source, gUPDTVolumePath, m.target);
     }
 }
 
-void MoveSasTool(const std::string &updateDir) {
-    std::string source = Join(updateDir, kSasTool);
-    if (!Exists(source))
-        return;
-    std::string old = Join(gUPDTVolumePath, kSasTool);
-    if (Exists(old) && VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", old.c_str(),
-                                  static_cast<const char *>(nullptr)) != 0)
-        UPDT_LOG_ERR("remove %s fail [%m]", old.c_str());
-    std::string command;
-    if (!Move(source, old, &command))
-        UPDT_LOG_ERR("%s fail.", command.c_str());
+// Without "hda1.tgz" in the update directory a payload on the volume is one an earlier run put
+// there, and it may lack its line: killed between the move and the line. The moved archive is
+// whole (the move takes the source away only once the target is complete), so its line is
+// written now. A decompressed payload without its source cannot be known whole: it passes only
+// with its own line. The payload must never stay without its line while the run succeeds.
+bool FinishEarlierPayload() {
+    const std::string tgz = Join(gUPDTVolumePath, kTgzTarget);
+    const std::string tar = Join(gUPDTVolumePath, kTarTarget);
+    const bool listed = EntryExists(Join(gUPDTVolumePath, VLIBC_CKSUM_FILE_NAME));
+    if (EntryExists(tgz)) {
+        if (listed && PayloadChecksum(tgz, LineMode::Check))
+            return true;
+        UPDT_LOG_ERR("%s is on the volume without its checksum line, writing it", tgz.c_str());
+        if (PayloadChecksum(tgz))
+            return true;
+        UPDT_LOG_ERR("Failed to write checksum of %s under %s", tgz.c_str(), gUPDTVolumePath);
+        return false;
+    }
+    if (EntryExists(tar) && !(listed && PayloadChecksum(tar, LineMode::Check))) {
+        UPDT_LOG_ERR("%s is on the volume without its checksum line and without %s", tar.c_str(),
+                     kRootSource);
+        return false;
+    }
+    return true;
+}
+
+// With "hda1.tgz" still in the update directory, a payload on the volume is what an earlier run
+// left (killed part-way): it is made anew from the archive, so it goes first. It must neither
+// take the room the new one needs nor stay beside it in the other form.
+void RemoveEarlierPayload() {
+    for (const char *name : {kTarTarget, kTgzTarget, VLIBC_CKSUM_FILE_NAME}) {
+        const std::string path = Join(gUPDTVolumePath, name);
+        if (EntryExists(path)) {
+            UPDT_LOG_ERR("%s is left by an earlier run, removing it", path.c_str());
+            if (unlink(path.c_str()) != 0)
+                UPDT_LOG_ERR("unlink %s fail [%m]", path.c_str());
+        }
+    }
 }
 
 int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
     const std::string updateDir = UpdateDir();
     const std::string source = Join(updateDir, kRootSource);
-    if (Exists(source)) {
+    if (!EntryExists(source)) {
+        if (!FinishEarlierPayload())
+            return FailRoot();
+    } else {
+        RemoveEarlierPayload();
         bool unpack = decompress != 0 || VolumeHasRoom(pkg);
         std::string payload;
         if (unpack) {
@@ -398,7 +440,7 @@ int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
             if (!MoveRootPayload(updateDir))
                 return FailRoot();
         }
-        if (!WritePayloadChecksum(payload)) {
+        if (!PayloadChecksum(payload)) {
             UPDT_LOG_ERR("Failed to write checksum of %s under %s", payload.c_str(),
                          gUPDTVolumePath);
             return FailRoot();
@@ -406,7 +448,7 @@ int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
     }
     UPDTSetProgress('C', kDecompressShare);
     MovePackages(updateDir);
-    MoveSasTool(updateDir);
+    updt::ReplaceSasTool(updateDir.c_str(), updt::SasToolBy::Move);
     return 0;
 }
 

@@ -50,6 +50,18 @@ struct CommandLine {
     char rootMount[32] = "";   // -a
 };
 
+// -v and -r name the volume that the payload goes to: only an absolute path says one place for
+// every tool. An empty one would put the payload into "/", a relative one into whatever
+// directory each tool starts in.
+bool VolumePathUsable(const char *path) {
+    return path[0] == '/';
+}
+
+int OptionError() {
+    UPDTSetProgress('A', kOptionErrorProgress);
+    return updt::kExitOptionError;
+}
+
 void DisableNcqForNetworkInstall() {
     if (access(UPDT_PATH_DISABLE_NCQ, F_OK) != 0)
         return;
@@ -76,7 +88,7 @@ int main(int argc, char *argv[]) {
         switch (opt) {
         case 'h':
             PrintUsage();
-            return 0;
+            return updt::kExitSuccess;
         case 'g':
             gUPDTGroupUpdate = 1;
             if (gUPDTEmmcBoot)
@@ -93,12 +105,20 @@ int main(int argc, char *argv[]) {
             cl.compatCheck = true;
             break;
         case 'v':
+            if (!VolumePathUsable(optarg)) {
+                UPDT_LOG_ERR("updater: invalid volume path for -v [%s]", optarg);
+                return OptionError();
+            }
             snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", optarg);
             break;
         case 'i':
             cl.run.imageBackup = true;
             break;
         case 'r':
+            if (!VolumePathUsable(optarg)) {
+                UPDT_LOG_ERR("updater: invalid volume path for -r [%s]", optarg);
+                return OptionError();
+            }
             snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", optarg);
             cl.run.smallUpdate = true;
             break;
@@ -122,8 +142,7 @@ int main(int argc, char *argv[]) {
                 cl.hookPost = true;
             } else {
                 UPDT_LOG_ERR("updater: invalid option for -k [pre/post]");
-                UPDTSetProgress('A', kOptionErrorProgress);
-                return -1;
+                return OptionError();
             }
             break;
         case 'l':
@@ -132,8 +151,7 @@ int main(int argc, char *argv[]) {
             break;
         default:
             UPDT_LOG_ERR("updater: invalid option [%c]", opt);
-            UPDTSetProgress('A', kOptionErrorProgress);
-            return -1;
+            return OptionError();
         }
     }
 

@@ -1,19 +1,13 @@
-// Functions of this library that are not built yet: each logs that it is missing and
-// returns its failure value.
-#include <updt/boot_loader.h>
-#include <updt/boot_patch.h>
-#include <updt/compat.h>
-#include <updt/extract.h>
-#include <updt/hook.h>
-
+// Steps of this library whose library functions are not built yet: each logs that it is
+// missing and answers as its caller expects when there is nothing to report.
+#include "updt_compat_internal.h"
 #include "updt_log.h"
 
-int UPDTHookRunType(int /*type*/) {
-    UPDT_LOG_ERR("UPDTHookRunType is not available yet");
-    return -1;
+namespace updt::compat {
+
+std::string DriveFirmwareWarning(const Messages &, int) {
+    UPDT_LOG_ERR("VELSDriveBundleVelsDriveEnum is not available yet");
+    return "";
 }
 
-int UPDTCheckUpgradeCompat(void) {
-    UPDT_LOG_ERR("UPDTCheckUpgradeCompat is not available yet");
-    return 62;
-}
+} // namespace updt::compat

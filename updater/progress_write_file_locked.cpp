@@ -52,15 +52,11 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 int WriteLocked(const char *path, const char *text, int wait, bool truncate) {
-    if (path == nullptr || text == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || text == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     vlibc::UniqueFd fd(OpenForWrite(path));
-    if (fd.get() < 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fd.get() < 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if (!TakeLock(fd.get(), wait)) {
         VLIBC_ERR_SET(ERR_LOCK_FAILED);
         return -2;
@@ -84,10 +80,8 @@ extern "C" int UPDTSetMessage(const char *key, const char *value) {
     // A line break would add lines of its own to a settings file; "=" in the key would read
     // back as another key.
     if (key == nullptr || value == nullptr || strpbrk(key, "\r\n=") != nullptr ||
-        strpbrk(value, "\r\n") != nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+        strpbrk(value, "\r\n") != nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     char line[1024];
     snprintf(line, sizeof(line), "%s=\"%s\"", key, value);
     // The file holds this one line only: drop the tail of a longer earlier message, but only

@@ -1,6 +1,7 @@
 // The checks before anything is written: does the update fit, and may this unit take it.
 #include "extramsg.h"
 #include "space_internal.h"
+#include "updt_list.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -53,11 +54,11 @@ namespace updt {
 
 // The extraction needs twice the package size free on one internal volume.
 int CheckVolumeSpace(uint64_t neededKB) {
-    VLIBSZLIST *list = VLIBCSzListAlloc(1024);
+    vlibc::SzListPtr list(VLIBCSzListAlloc(1024));
     VLIB_FS_FILTER filter{"/volume", FS_FILTER_RW};
-    if (list == nullptr || VLIBFSPathEnum(&filter, &list) != 0) {
+    if (!list ||
+        Filled(list, [&filter](VLIBSZLIST **l) { return VLIBFSPathEnum(&filter, l); }) != 0) {
         UPDT_LOG_ERR("Failed to enumerate file system path, errno=%d \n", errno);
-        VLIBCSzListFree(list);
         return UPDT_ERR_NO_SPACE;
     }
     // Twice the size, saturating: a huge size in an update must not wrap into a small one.
@@ -69,11 +70,10 @@ int CheckVolumeSpace(uint64_t neededKB) {
         internalDirs.reserve(static_cast<size_t>(count));
     } catch (const std::bad_alloc &) {
         UPDT_LOG_ERR("out of memory");
-        VLIBCSzListFree(list);
         return UPDT_ERR_NO_SPACE;
     }
     for (int i = 0; i < count; ++i) {
-        const char *dir = VLIBCSzListGet(list, i);
+        const char *dir = VLIBCSzListGet(list.get(), i);
         int num = 0, kind = 0;
         if (dir != nullptr && VLIBVolumePathParse(dir, &num, &kind) == 1 &&
             kind == VOLUME_KIND_INTERNAL)
@@ -88,7 +88,7 @@ int CheckVolumeSpace(uint64_t neededKB) {
             break;
         }
     }
-    VLIBCSzListFree(list);
+    list.reset();
     if (fits || internal == 0) {
         if (fits && external > 0)
             UPDT_LOG_ERR("[%s] Find [%d] internal volume, external volume count= [%d]",

@@ -5,6 +5,7 @@
 #include <vlibc/service.h>
 
 #include "road.h"
+#include "updt_list.h"
 #include "updt_log.h"
 
 namespace updt {
@@ -14,41 +15,35 @@ namespace {
 constexpr int kListSize = 1024;
 constexpr const char *kUpgradeReason = "vxo-upgrade";
 
-struct ListOwner {
-    VLIBSZLIST *list;
-    ListOwner() : list(VLIBCSzListAlloc(kListSize)) {}
-    ListOwner(const ListOwner &) = delete;
-    ListOwner &operator=(const ListOwner &) = delete;
-    ~ListOwner() { VLIBCSzListFree(list); }
-};
-
 } // namespace
 
 void ResetUpgradeReasons() {
-    ListOwner services;
-    ListOwner reasons;
-    if (services.list == nullptr || reasons.list == nullptr) {
+    vlibc::SzListPtr services(VLIBCSzListAlloc(kListSize));
+    vlibc::SzListPtr reasons(VLIBCSzListAlloc(kListSize));
+    if (!services || !reasons) {
         UPDT_LOG_ERR("Failed to alloc list " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         return;
     }
-    if (VLIBServiceEnum(&services.list) != 0) {
+    if (Filled(services, [](VLIBSZLIST **list) { return VLIBServiceEnum(list); }) != 0) {
         UPDT_LOG_ERR("Failed to enum service " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         return;
     }
-    for (int i = 0; i < services.list->count; ++i) {
-        const char *service = VLIBCSzListGet(services.list, i);
+    for (int i = 0; i < services->count; ++i) {
+        const char *service = VLIBCSzListGet(services.get(), i);
         if (service == nullptr || !VLIBServiceIsPackage(service))
             continue;
-        VLIBCSzListRemoveAll(reasons.list);
-        if (VLIBServiceCfgConfigInfoGet(service, SERVICECFG_INFO_CUSTOM, &reasons.list) != 0) {
+        VLIBCSzListRemoveAll(reasons.get());
+        if (Filled(reasons, [service](VLIBSZLIST **list) {
+                return VLIBServiceCfgConfigInfoGet(service, SERVICECFG_INFO_CUSTOM, list);
+            }) != 0) {
             UPDT_LOG_ERR("Failed to get info of %s " VLIBC_ERR_FMT, service, VLIBC_ERR_ARGS);
             continue;
         }
-        int index = VLIBCSzListFind(reasons.list, kUpgradeReason);
+        int index = VLIBCSzListFind(reasons.get(), kUpgradeReason);
         if (index < 0)
             continue;
-        VLIBCSzListRemove(reasons.list, index);
-        if (VLIBServiceCfgConfigInfoSet(service, SERVICECFG_INFO_CUSTOM, reasons.list) != 0)
+        VLIBCSzListRemove(reasons.get(), index);
+        if (VLIBServiceCfgConfigInfoSet(service, SERVICECFG_INFO_CUSTOM, reasons.get()) != 0)
             UPDT_LOG_ERR("Failed to reset %s " VLIBC_ERR_FMT, service, VLIBC_ERR_ARGS);
     }
 }

@@ -26,7 +26,9 @@
 #include <unistd.h>
 
 #include "execute.h"
+#include "extract_internal.h"
 #include "road.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -41,7 +43,6 @@ constexpr const char *kNoFlashUpdate = "noflashupdate";
 constexpr const char *kBootLoaderScript = "uboot_do_upd.sh";
 constexpr const char *kSpecialFactoryMarker = ".update_velsboot1";
 constexpr const char *kFirmwareTool = "velsfwupgrade";
-constexpr const char *kSasTool = "sas_fw_upgrade_tool";
 constexpr const char *kVersionFile = "VERSION";
 constexpr const char *kEfiBootDir = "EFI/boot/";
 constexpr const char *kOldNetworkTools[] = {"i211Tools.tgz", "i211-tools.txz",
@@ -69,10 +70,6 @@ struct Failure {
     char letter;
     Route route;
 };
-
-bool Exists(const char *path) {
-    return access(path, F_OK) == 0;
-}
 
 class Road {
   public:
@@ -127,7 +124,7 @@ bool Road::OpenCurrentDir() {
     int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         UPDT_LOG_ERR("fail to open current directory. errno=%d, %s", errno, strerror(errno));
-        return Fail(1, 'A', Route::Direct);
+        return Fail(kExitOpenCurrentDir, 'A', Route::Direct);
     }
     if (savedDir_ >= 0)
         close(savedDir_);
@@ -147,7 +144,7 @@ bool Road::EnterUpdateDir() {
     }
     if (chdir(dir) != 0) {
         UPDT_LOG_ERR("fail to chdir, errno = %d, %s", errno, strerror(errno));
-        return Fail(3, 'A', Route::Direct);
+        return Fail(kExitChdir, 'A', Route::Direct);
     }
     if (getcwd(gUPDTUpdateDir, sizeof(gUPDTUpdateDir)) == nullptr)
         snprintf(gUPDTUpdateDir, sizeof(gUPDTUpdateDir), "%s", dir);
@@ -164,7 +161,7 @@ bool Road::CheckBeforeWork() {
     }
     if (opt_.smallUpdate && !CheckSmallUpdateUnique()) {
         UPDT_LOG_ERR("fail to analyze smallupdate Unique");
-        return Fail(12, 'A', Route::Direct);
+        return Fail(kExitSmallUpdateUnique, 'A', Route::Direct);
     }
     return true;
 }
@@ -201,16 +198,16 @@ bool Road::PrepareVmCluster() {
     switch (VQXUpgradePrepare()) {
     case 0:
     case 1:
-        code = 0;
+        code = kExitSuccess;
         break;
     case 2:
-        code = 56;
+        code = kExitVqxPrepare2;
         break;
     case 3:
-        code = 58;
+        code = kExitVqxPrepare3;
         break;
     default:
-        code = 57;
+        code = kExitVqxPrepareOther;
         break;
     }
     if (code != 0) {
@@ -238,16 +235,15 @@ bool Road::RunBootLoaderScript() {
                      __LINE__, kBootLoaderScript);
         return true;
     }
-    char command[4096];
-    if (gUPDTGroupUpdate)
-        snprintf(command, sizeof(command), UPDT_TOOL_SH " %s -g", kBootLoaderScript);
-    else
-        snprintf(command, sizeof(command), UPDT_TOOL_SH " %s", kBootLoaderScript);
-    // Only a shell that cannot run fails the step; the script's own status is not looked at.
-    if (system(command) < 0) {
-        UPDT_LOG_ERR("%s(%d):Execute %s Error", "VELSRedBootUpdCheckAndApply", __LINE__, command);
+    const Command script = gUPDTGroupUpdate ? Command(UPDT_TOOL_SH, {kBootLoaderScript, "-g"})
+                                            : Command(UPDT_TOOL_SH, {kBootLoaderScript});
+    // Fixed words only, so the line may go through the shell as the script expects. Only a
+    // shell that cannot run fails the step; the script's own status is not looked at.
+    if (system(script.Text().c_str()) < 0) {
+        UPDT_LOG_ERR("%s(%d):Execute %s Error", "VELSRedBootUpdCheckAndApply", __LINE__,
+                     script.Text().c_str());
         UPDT_LOG_ERR("fail to check if the uboot update is needed");
-        return Fail(19, 'P', Route::Direct);
+        return Fail(kExitBootPrepare, 'P', Route::Direct);
     }
     return true;
 }
@@ -260,7 +256,7 @@ bool Road::InstallAndVerifyImages() {
             if (!gUPDTGroupUpdate)
                 UPDTBootRestoreImages(gUPDTBootImages, UPDT_BOOT_IMAGE_COUNT);
             VELSBootPartition2Umount();
-            return Fail(16, 'P', Route::Direct);
+            return Fail(kExitBootInstall, 'P', Route::Direct);
         }
         UPDTSetProgress('P', 60);
         if (opt_.smallUpdate)
@@ -270,18 +266,18 @@ bool Road::InstallAndVerifyImages() {
         sleep(kRemountPauseSeconds);
         if (VELSBootPartition2Mount() != 0) {
             UPDT_LOG_ERR("fail to unlock boot partition");
-            return Fail(21, 'P', Route::Direct);
+            return Fail(kExitBootSide, 'P', Route::Direct);
         }
         if (VELSBootVerifyPatch(UPDT_PATH_BOOTMNT) == 0)
             return true;
         UPDT_LOG_ERR("failed to verify images, retry %d", attempt);
         if (gUPDTGroupUpdate) {
             VELSBootPartition2Umount();
-            return Fail(21, 'P', Route::Direct);
+            return Fail(kExitBootSide, 'P', Route::Direct);
         }
         if (attempt + 1 >= kVerifyAttempts) {
             VELSBootPartition2Umount();
-            return Fail(21, 'P', Route::Rollback);
+            return Fail(kExitBootSide, 'P', Route::Rollback);
         }
     }
 }
@@ -324,7 +320,7 @@ bool Road::SpecialFactoryUpdate() {
         UPDT_LOG(LOG_INFO, "failed to specially update factory partition, retry %d", attempt);
     }
     UPDT_LOG_ERR("fail to specially upgrade factory partition");
-    return Fail(21, 'P', Route::Rollback);
+    return Fail(kExitBootSide, 'P', Route::Rollback);
 }
 
 bool Road::BootSide() {
@@ -332,7 +328,7 @@ bool Road::BootSide() {
     UPDT_LOG_ERR("This is X86 platform");
     for (const char *tool : kOldNetworkTools) {
         if (UPDTBootFileRemove(tool) < 0)
-            return Fail(21, 'A', Route::Direct);
+            return Fail(kExitBootSide, 'A', Route::Direct);
     }
     for (int i = 0; i < UPDT_BOOT_IMAGE_COUNT; ++i)
         gUPDTBootImages[i] = kBootImageTemplate[i];
@@ -346,19 +342,19 @@ bool Road::BootSide() {
         return false;
     if (VELSBootPartition2Mount() != 0) {
         UPDT_LOG_ERR("fail to unlock boot partition");
-        return Fail(21, 'P', Route::Direct);
+        return Fail(kExitBootSide, 'P', Route::Direct);
     }
     UPDTSetProgress('P', 10);
     if (VELSBootInitPatch(gUPDTBootImages, UPDT_BOOT_IMAGE_COUNT) != 0) {
         UPDT_LOG_ERR("fail to initialize patch info");
         VELSBootPartition2Umount();
-        return Fail(19, 'P', Route::Direct);
+        return Fail(kExitBootPrepare, 'P', Route::Direct);
     }
     UPDTSetProgress('P', 30);
     if (!gUPDTGroupUpdate && UPDTBootBackupImages(gUPDTBootImages, UPDT_BOOT_IMAGE_COUNT) != 0) {
         UPDT_LOG_ERR("failed to backup images");
         VELSBootPartition2Umount();
-        return Fail(15, 'P', Route::Direct);
+        return Fail(kExitBootBackup, 'P', Route::Direct);
     }
     UPDTSetProgress('P', 40);
     if (!InstallAndVerifyImages())
@@ -370,13 +366,13 @@ bool Road::BootSide() {
     int stop = 0;
     if (UPDTFactoryPartitionUpdate(&stop) != 0) {
         UPDT_LOG_ERR("fail to upgrade factory partition");
-        return Fail(21, 'P', Route::Rollback);
+        return Fail(kExitBootSide, 'P', Route::Rollback);
     }
     if (gUPDTGroupUpdate && Exists(kSpecialFactoryMarker) && !SpecialFactoryUpdate())
         return false;
     if (UPDTBiosUpdate() == -1) {
         UPDT_LOG_ERR("fail to upgrade BIOS");
-        return Fail(21, 'P', Route::Rollback);
+        return Fail(kExitBootSide, 'P', Route::Rollback);
     }
     UPDTSetProgress('P', 100);
     UPDT_LOG_ERR("==== Finish flash update ====");
@@ -390,11 +386,11 @@ bool Road::ImagesAndExtraction() {
     if (!VLIBCConfIsPodunit() && UPDTBackupImagesForMigration() != 0 &&
         VLIBCConfSupportDualHead()) {
         UPDT_LOG_ERR("Failed to backup image");
-        return Fail(61, 'C', Route::Rollback);
+        return Fail(kExitMigrationBackup, 'C', Route::Rollback);
     }
     if (!opt_.smallUpdate && UPDTExtractPackage(&package_, opt_.decompress ? 1 : 0) < 0) {
         UPDT_LOG_ERR("Fail to move/extract hda1 and packages!!");
-        return Fail(26, 'C', Route::Rollback);
+        return Fail(kExitExtract, 'C', Route::Rollback);
     }
     return true;
 }
@@ -410,16 +406,12 @@ void Road::DownloadFirmware() {
         return;
     }
     if (Exists(kFirmwareTool)) {
-        char tool[UPDT_UPDATE_DIR_SIZE + 32];
-        snprintf(tool, sizeof(tool), "%s/%s", gUPDTUpdateDir, kFirmwareTool);
-        char command[1024];
-        snprintf(command, sizeof(command), "%s --download-fw-with-timeout %s %s", tool,
-                 gUPDTUpdateDir, UPDT_PATH_TMPROOT);
-        // The directory comes from the command line: pass it as an argument, not through a shell.
-        int rc = VLIBCExecl(tool, 0, "--download-fw-with-timeout", gUPDTUpdateDir,
-                            UPDT_PATH_TMPROOT, static_cast<const char *>(nullptr));
-        if (ExecuteResult(command, rc) != 0) {
-            UPDT_LOG_ERR("%s fail.", command);
+        const std::string tool = std::string(gUPDTUpdateDir) + "/" + kFirmwareTool;
+        // The directory comes from the command line: an argument, never parsed by a shell.
+        const Command download(tool.c_str(),
+                               {"--download-fw-with-timeout", gUPDTUpdateDir, UPDT_PATH_TMPROOT});
+        if (download.Execute(0) != 0) {
+            UPDT_LOG_ERR("%s fail.", download.Text().c_str());
             UPDT_LOG_ERR("Failed to download firmwares");
         }
     }
@@ -455,22 +447,8 @@ void Road::DumpOldDatabase() {
 }
 
 void Road::PostAction() {
-    if (opt_.smallUpdate && Exists(kSasTool)) {
-        char target[4096];
-        snprintf(target, sizeof(target), "%s/%s", gUPDTVolumePath, kSasTool);
-        if (Exists(target) && VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", target,
-                                         static_cast<const char *>(nullptr)) != 0)
-            UPDT_LOG_ERR("remove %s fail [%m]", target);
-        char source[4096];
-        snprintf(source, sizeof(source), "%s/%s", gUPDTUpdateDir, kSasTool);
-        char command[4096 + 64];
-        snprintf(command, sizeof(command), UPDT_TOOL_CP " -rf %s/%s %s/%s", gUPDTUpdateDir,
-                 kSasTool, gUPDTVolumePath, kSasTool);
-        int rc = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-rf", source, target,
-                            static_cast<const char *>(nullptr));
-        if (ExecuteResult(command, rc) != 0)
-            UPDT_LOG_ERR("%s fail.", command);
-    }
+    if (opt_.smallUpdate)
+        ReplaceSasTool(gUPDTUpdateDir, SasToolBy::Copy);
     UPDTSetProgress('C', 100);
     UPDT_LOG_ERR("==== Finish updater post-action ====");
     DumpOldDatabase();
@@ -510,7 +488,7 @@ int Road::FailureRoute() {
     }
     if (!direct) {
         if (!RemoveBackupDirAndReturn())
-            return FailureEnding(2, f.letter);
+            return FailureEnding(kExitReturnToDir, f.letter);
         return FailureEnding(f.code, f.letter);
     }
     if (savedDir_ >= 0) {
@@ -544,11 +522,11 @@ int Road::FailureEnding(int code, char letter) {
 
 int Road::SuccessEnding() {
     if (!RemoveBackupDirAndReturn())
-        return FailureEnding(2, letter_);
+        return FailureEnding(kExitReturnToDir, letter_);
     if (UPDTSyncFS() != 0)
         UPDT_LOG_ERR("Failed to flush root fs");
     UPDTSetProgress(letter_, 0);
-    return 0;
+    return kExitSuccess;
 }
 
 int Road::Run() {

@@ -20,10 +20,6 @@ namespace updt {
 
 namespace {
 
-constexpr int kExitChdirFailed = 3;
-constexpr int kExitMountRootFailed = 5;
-constexpr int kExitBiosFailed = 21;
-
 // Keeps "/tmpRoot" mounted only for the life of the task.
 class TmpRootMount {
   public:
@@ -49,18 +45,18 @@ bool EnterDir(const char *dir) {
 int RunDiskVersionCheck() {
     if (!gUPDTNetworkInstall) {
         UPDT_LOG_ERR("Bad parameters: is network install: %d", 0);
-        return -1;
+        return kExitOptionError;
     }
     TmpRootMount unmountAtEnd;
     char device[32] = "";
     if (VELSDiskSysDevicePathGet(device, sizeof(device)) != 0 || UPDTMountRoot(device) != 0) {
         UPDT_LOG_ERR("fail to mount root partition at %s", UPDT_PATH_TMPROOT);
-        return kExitMountRootFailed;
+        return kExitMountRoot;
     }
     UPDT_SYSTEM_INFO installed{};
     int err = 0;
     if (UPDTGetSystemInfo(UPDT_PATH_TMPROOT, &installed, &err) != 0)
-        return 0; // no system on the disk to compare with
+        return kExitSuccess; // no system on the disk to compare with
     UPDT_PATCH_INFO update{};
     err = 0;
     if (UPDTGetPatchInfo(gUPDTVolumePath, &update, &err) != 0)
@@ -68,7 +64,7 @@ int RunDiskVersionCheck() {
     err = 0;
     if (UPDTCompareVersion(&installed, &update, gUPDTNetworkInstall, 1, &err) != 0)
         return err;
-    return 0;
+    return kExitSuccess;
 }
 
 int RunRecoverPatchCheck(const char *rootMount) {
@@ -76,25 +72,25 @@ int RunRecoverPatchCheck(const char *rootMount) {
     snprintf(patchDir, sizeof(patchDir), "%s%s", rootMount, "/.vels/patch");
     if (VELSBootVerifyPatch(patchDir) != 0) {
         UPDT_LOG_ERR("fail to verify recover patch at %s", patchDir);
-        return -1;
+        return kExitOptionError;
     }
-    return 0;
+    return kExitSuccess;
 }
 
 int RunFactoryTask(const char *dir) {
     if (!EnterDir(dir))
-        return kExitChdirFailed;
+        return kExitChdir;
     int stop = 0;
     return UPDTFactoryPartitionUpdate(&stop);
 }
 
 int RunBiosTask(const char *dir) {
     if (!EnterDir(dir))
-        return kExitChdirFailed;
+        return kExitChdir;
     int rc = UPDTBiosUpdate();
     if (rc == -1) {
         UPDT_LOG_ERR("fail to upgrade BIOS");
-        return kExitBiosFailed;
+        return kExitBootSide;
     }
     return rc;
 }

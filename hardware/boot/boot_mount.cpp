@@ -1,5 +1,6 @@
 // Mounting the boot partitions at "/tmp/bootmnt" (or "/boot/efi") under the boot lock.
 #include <velshw/boot_lock.h>
+#include <velshw/mount_point.h>
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
 #include <vlibc/proc.h>
@@ -16,6 +17,20 @@ namespace {
 
 constexpr size_t kDevicePathSize = 4096;
 
+constexpr int kStaleMountsMax = 8;
+
+// Every mounter of the boot device takes the boot lock first, so what is mounted at the mount
+// point when this process has just taken the lock was left by a holder that ended without
+// unmounting (killed): it is taken down, else the mount below would fail as busy for ever.
+void DropStaleMounts(const char *mountPoint) {
+    for (int i = 0; i < kStaleMountsMax && VELSMountPointMounted(mountPoint) == 1; ++i) {
+        syslog(LOG_ERR, "%s(%d): stale mount at %s, unmounting it", velshw::boot::kLogSource,
+               __LINE__, mountPoint);
+        if (umount(mountPoint) != 0 && umount2(mountPoint, MNT_DETACH) != 0)
+            break;
+    }
+}
+
 int MountCtlAt(const char *device, const char *mountPoint, int mount) {
     char path[kDevicePathSize];
     snprintf(path, sizeof(path), "%s", device != nullptr ? device : VELSHW_DEV_BOOT2);
@@ -23,7 +38,9 @@ int MountCtlAt(const char *device, const char *mountPoint, int mount) {
         // A lock this process already holds belongs to its earlier mount: a failure of this
         // one must not release it.
         const bool heldBefore = velshw::boot::LockHeld();
-        VELSBootLockWait(); // a lock that cannot be taken does not stop the mount
+        // A lock that cannot be taken does not stop the mount.
+        if (VELSBootLockWait() == 1 && !heldBefore)
+            DropStaleMounts(mountPoint);
         if (VELSBootDeviceMount(path, mountPoint) != 0) {
             if (!heldBefore)
                 VELSBootLockSignal();
@@ -47,8 +64,9 @@ const char *Partition(int number) {
 extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
     if (device == nullptr || mountPoint == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
-    if (VLIBCExecl(VELSHW_TOOL_MKDIR, PROC_FORK_STD, "-p", mountPoint,
-                   static_cast<const char *>(nullptr)) != 0) {
+    // Only a root-owned directory: a link or another user's directory planted at the mount
+    // point would send the mount, or what is written under it later, elsewhere.
+    if (VELSMountPointPrepare(mountPoint) != 0) {
         syslog(LOG_ERR, "%s(%d): failed to mkdir.", velshw::boot::kLogSource, __LINE__);
         return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
     }

@@ -50,9 +50,16 @@ class Sleepers {
     const std::vector<pid_t> &pids() const { return pids_; }
 
   private:
+    // Running the script and past the fork of its sleep: a shell between fork and exec has
+    // the script's command line too and would be found as one more match.
     static bool Started(pid_t pid) {
-        return ReadFile("/proc/" + std::to_string(pid) + "/cmdline").find(kScript) !=
-               std::string::npos;
+        const std::string proc = "/proc/" + std::to_string(pid);
+        if (ReadFile(proc + "/cmdline").find(kScript) == std::string::npos)
+            return false;
+        const std::string children = ReadFile(proc + "/task/" + std::to_string(pid) + "/children");
+        return !children.empty() &&
+               ReadFile("/proc/" + std::to_string(std::stoi(children)) + "/cmdline")
+                       .rfind("sleep", 0) == 0;
     }
     std::vector<pid_t> pids_;
 };

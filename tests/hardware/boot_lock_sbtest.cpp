@@ -8,6 +8,7 @@
 #include "support/syslog.h"
 
 #include <velshw/boot_lock.h>
+#include <velshw/mount_point.h>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,14 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/ipc.h>
 #include <sys/mount.h>
 #include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace vt = vels::test;
@@ -288,4 +291,137 @@ TEST(BootLock, AliUnitsMountTheirOwnPartitionsAndTheEfiPointTakesPartitionOne) {
         EXPECT_EQ(SemValue(), held ? 0 : 1);
         EXPECT_EQ(count.Count(), held ? 1 : 0);
     }
+}
+
+namespace {
+
+// What a local user may have left at a mount point before the mount: the mount must land on a
+// root-owned directory at that very path, and nothing is written through what was planted.
+struct PlantCase {
+    const char *name;
+    std::function<void(const std::string &point, const std::string &elsewhere)> plant;
+};
+
+[[maybe_unused]] void PrintTo(const PlantCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+bool MountedAt(const std::string &point) {
+    for (const auto &line : vt::ReadLines("/proc/self/mounts")) {
+        std::istringstream in(line);
+        std::string source, target;
+        in >> source >> target;
+        if (target == point)
+            return true;
+    }
+    return false;
+}
+
+size_t MountsAt(const std::string &point) {
+    size_t n = 0;
+    for (const auto &line : vt::ReadLines("/proc/self/mounts")) {
+        std::istringstream in(line);
+        std::string source, target;
+        in >> source >> target;
+        n += target == point ? 1 : 0;
+    }
+    return n;
+}
+
+void ChownOrThrow(const std::string &path) {
+    if (lchown(path.c_str(), 1000, 1000) != 0)
+        throw std::system_error(errno, std::generic_category(), path);
+}
+
+class BootDeviceMount : public testing::TestWithParam<PlantCase> {};
+
+TEST_P(BootDeviceMount, PlantedEntryIsReplacedByARootDirectory) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    InstallCount count;
+    const std::string elsewhere = "/tmp/elsewhere";
+    vt::MkdirP(elsewhere);
+    ChownOrThrow(elsewhere);
+    for (const auto &[point, mount] : std::vector<std::pair<std::string, std::function<int()>>>{
+             {"/tmp/bootmnt", [] { return VELSBootPartition2Mount(); }},
+             {"/boot/efi", [] { return VELSBootEfiMountCtl(1); }}}) {
+        SCOPED_TRACE(point);
+        vt::MkdirP(point.substr(0, point.rfind('/')));
+        GetParam().plant(point, elsewhere);
+
+        EXPECT_EQ(mount(), 0);
+        struct stat st {};
+        ASSERT_EQ(lstat(point.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_TRUE(MountedAt(point));
+        EXPECT_FALSE(MountedAt(elsewhere));
+        EXPECT_FALSE(vt::FileExists(elsewhere + "/marker"));
+        // A planted directory is moved aside: nothing in it is followed or removed.
+        EXPECT_EQ(vt::FileExists(elsewhere + "/kept"),
+                  std::string(GetParam().name) == "AnotherUsersDirectoryWithALinkInside");
+
+        if (point == "/tmp/bootmnt")
+            VELSBootPartition2Umount();
+        else
+            VELSBootEfiMountCtl(0);
+        EXPECT_FALSE(MountedAt(point));
+        rmdir(point.c_str());
+    }
+    EXPECT_EQ(SemValue(), 1);
+    EXPECT_EQ(count.Count(), 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(hardware, BootDeviceMount, testing::Values(
+    PlantCase{"LinkToAnotherDirectory", [](const std::string &p, const std::string &e) { ASSERT_EQ(symlink(e.c_str(), p.c_str()), 0); }},
+    PlantCase{"DanglingLink", [](const std::string &p, const std::string &) { ASSERT_EQ(symlink("/tmp/nowhere", p.c_str()), 0); }},
+    PlantCase{"RegularFile", [](const std::string &p, const std::string &) { vt::WriteFile(p, "x"); }},
+    PlantCase{"AnotherUsersDirectory", [](const std::string &p, const std::string &) { vt::MkdirP(p + "/inside"); ChownOrThrow(p); ChownOrThrow(p + "/inside"); }},
+    PlantCase{"AnotherUsersDirectoryWithALinkInside", [](const std::string &p, const std::string &e) { vt::MkdirP(p); ASSERT_EQ(symlink(e.c_str(), (p + "/link").c_str()), 0); ChownOrThrow(p); vt::WriteFile(e + "/kept", "kept"); }},
+    PlantCase{"RootDirectory", [](const std::string &p, const std::string &) { vt::MkdirP(p); }}),
+    [](const testing::TestParamInfo<PlantCase> &tp) { return std::string(tp.param.name); });
+// clang-format on
+
+} // namespace
+
+// Every mounter of the boot device takes the lock first: what is mounted at the mount point once
+// the lock is ours was left by a holder that ended without unmounting. It is taken down (all of
+// it, stacked mounts too) and the mount goes ahead; the unmount leaves nothing behind.
+TEST(BootMountCtl, StaleMountUnderTheLockIsTakenDown) {
+    VELS_REQUIRE_SANDBOX();
+    BootDevices devices;
+    InstallCount count;
+    vt::MkdirP("/tmp/bootmnt");
+    ASSERT_EQ(mount("/dev/velsboot2", "/tmp/bootmnt", "ext2", 0, nullptr), 0) << strerror(errno);
+    ASSERT_EQ(mount("/dev/velsboot1", "/tmp/bootmnt", "ext2", 0, nullptr), 0) << strerror(errno);
+
+    EXPECT_EQ(VELSBootPartition2Mount(), 0);
+    EXPECT_EQ(MountsAt("/tmp/bootmnt"), 1u);
+    EXPECT_EQ(Mounted(), "two");
+    EXPECT_TRUE(vt::SyslogContainsInOrder(
+        {"boot/boot_lock(", "): stale mount at /tmp/bootmnt, unmounting it"}));
+    // A mount of this process's own, while it holds the lock, is not stale.
+    EXPECT_EQ(VELSBootPartition2Mount(), -1);
+    EXPECT_EQ(MountsAt("/tmp/bootmnt"), 1u);
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+    EXPECT_EQ(MountsAt("/tmp/bootmnt"), 0u);
+    EXPECT_EQ(SemValue(), 1);
+    EXPECT_EQ(count.Count(), 0);
+}
+
+// Something mounted at the point that is not a root directory is not ours to take apart: the
+// preparation fails and leaves it as it is.
+TEST(MountPointPrepare, ForeignMountIsLeftAlone) {
+    VELS_REQUIRE_SANDBOX();
+    const std::string point = "/tmp/point";
+    vt::MkdirP(point);
+    ASSERT_EQ(mount("tmpfs", point.c_str(), "tmpfs", 0, "uid=1000,mode=0755"), 0)
+        << strerror(errno);
+    vt::WriteFile(point + "/theirs", "theirs");
+
+    EXPECT_EQ(VELSMountPointPrepare(point.c_str()), -1);
+    EXPECT_EQ(VELSMountPointMounted(point.c_str()), 1);
+    EXPECT_EQ(vt::ReadFile(point + "/theirs"), "theirs");
+    umount2(point.c_str(), MNT_DETACH);
 }

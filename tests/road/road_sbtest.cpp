@@ -416,9 +416,9 @@ struct RoadCase {
     *os << c.name;
 }
 
-class RoadRun : public testing::TestWithParam<RoadCase> {};
+class RunFullUpdateEnding : public testing::TestWithParam<RoadCase> {};
 
-TEST_P(RoadRun, EndsAsExpectedOnEveryPartition) {
+TEST_P(RunFullUpdateEnding, EndsAsExpectedOnEveryPartition) {
     VELS_REQUIRE_SANDBOX();
     const RoadCase &c = GetParam();
     MakeAppliance(c.generator);
@@ -458,7 +458,7 @@ const std::vector<std::string> kSmallVolume = {"--volume-mb", "40", "--extract-k
 // partition, factory partition, payload, backup directory, a message the run logs,
 // verifications.
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(road, RoadRun, testing::Values(
+INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateEnding, testing::Values(
     RoadCase{"CorruptImage", {}, kCorruptZImage, {}, 21, "P:-21:",
              Boot::Old, Factory::Untouched, Payload::None, Backup::None,
              "failed to verify images, retry 4", 5},
@@ -501,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(road, RoadRun, testing::Values(
     [](const testing::TestParamInfo<RoadCase> &tp) { return std::string(tp.param.name); });
 // clang-format on
 
-TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
+TEST(RunFullUpdate, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
     Snapshot s = TakeSnapshot();
@@ -521,6 +521,8 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_EQ(LeftMounted(), "");
     EXPECT_EQ(BootLockValue(), 1);
     EXPECT_EQ(ReadFile("/proc/sys/kernel/vels_install_flag"), "0"); // the last write released
+    for (const char *work : {"/tmp/checksum.vels.tmp", "/tmp/checksum.vels.recover"})
+        EXPECT_FALSE(FileExists(work)) << work << " left behind";
 
     // The recovery copy for system migration, on the installed system.
     Inspect root("/dev/md0", "ext4");
@@ -535,39 +537,53 @@ TEST(road, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
 }
 
-// Another program holds the factory partition at the mount point while a group update wants
-// it for the special factory update: every attempt's mount fails, and the other program's
-// mount is never taken down by the updater's unmounts.
-TEST(road, SpecialFactoryUpdateLeavesAForeignMountAlone) {
+// A local user plants links at the mount points before the update (in the sticky /tmp anyone
+// may create "/tmp/bootmnt"): the update must land on the boot partition, never in the
+// directory the link names, and write, remove or verify nothing there.
+TEST(RunFullUpdate, PlantedLinksAtTheMountPointsAreNeverFollowed) {
     VELS_REQUIRE_SANDBOX();
     MakeAppliance();
-    Mutate(kSpecialFactory);
-    // Once the boot-loader step has made its work file, the next "mkdir -p /tmp/bootmnt" (the
-    // special update's mount) finds the factory partition mounted there by someone else.
-    const std::string realMkdir = "/usr/local/libexec/mkdir.host";
-    MkdirP("/usr/local/libexec");
-    WriteFile(realMkdir, ReadFile("/bin/mkdir"), 0755);
-    WriteFile("/bin/mkdir",
-              "#!/bin/sh\n"
-              "if [ \"$1\" = -p ] && [ \"$2\" = /tmp/bootmnt ] && [ -e /tmp/checksum.vels.boot1 ] "
-              "&& [ ! -e /tmp/foreign-mount ]; then\n"
-              "  : >/tmp/foreign-mount\n"
-              "  mount -t ext2 /dev/velsboot1 /tmp/bootmnt || exit 1\n"
-              "fi\n"
-              "exec " +
-                  realMkdir + " \"$@\"\n",
-              0755);
+    Snapshot s = TakeSnapshot();
+    const std::string elsewhere = "/tmp/elsewhere";
+    MkdirP(elsewhere);
+    ASSERT_EQ(chown(elsewhere.c_str(), 1000, 1000), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), kBootMnt), 0);
+    ASSERT_EQ(lchown(kBootMnt, 1000, 1000), 0);
+    ASSERT_EQ(symlink(elsewhere.c_str(), "/tmpRoot"), 0);
 
-    RunResult r = RunUpdater({"-g"});
+    RunResult r = RunUpdater();
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProgressProblems("R:0:"), "");
+    EXPECT_EQ(BootProblems(s, Boot::New), "");
+    EXPECT_EQ(Join(Names(ReadDirFiles(elsewhere))), "");
+    for (const char *point : {kBootMnt, "/tmpRoot"}) {
+        struct stat st {};
+        ASSERT_EQ(lstat(point, &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == 0) << point;
+    }
+    EXPECT_EQ(LeftMounted(), "");
+}
+
+// Another program holds the boot partition at the mount point, and the boot lock cannot be
+// taken (the install reference count is gone): nothing says that mount is stale, so the
+// updater's mount fails as busy and the other program's mount is never taken down.
+TEST(RunFullUpdate, BootMountWithoutTheLockLeavesAForeignMountAlone) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    ASSERT_EQ(unlink("/proc/sys/kernel/vels_install_flag"), 0);
+    MkdirP(kBootMnt);
+    ASSERT_EQ(mount("/dev/velsboot2", kBootMnt, "ext2", 0, nullptr), 0) << strerror(errno);
+
+    RunResult r = RunUpdater();
     const bool foreignKept = MountedAt(kBootMnt);
     umount2(kBootMnt, MNT_DETACH);
 
-    ASSERT_TRUE(FileExists("/tmp/foreign-mount")) << "the special update never mounted";
     EXPECT_TRUE(foreignKept);
     EXPECT_EQ(r.status, 21) << r.err;
-    EXPECT_EQ(ProgressProblems("P:-21:"), "");
-    EXPECT_EQ(SyslogCount("Failed to mount factory partition"), 5u);
-    EXPECT_TRUE(vels::test::SyslogContains("fail to specially upgrade factory partition"));
+    EXPECT_EQ(ProgressProblems("A:-21:"), "");
+    EXPECT_TRUE(vels::test::SyslogContains("Failed to mount boot partition"));
+    EXPECT_EQ(SyslogCount("stale mount at"), 0u);
     EXPECT_EQ(BootLockValue(), 1);
 }
 
@@ -584,11 +600,11 @@ struct DiskCheckCase {
     *os << c.name;
 }
 
-class RoadDiskCheck : public testing::TestWithParam<DiskCheckCase> {};
+class RunDiskVersionCheck : public testing::TestWithParam<DiskCheckCase> {};
 
 // -d in network-install mode: the update against the system on the disk, which is mounted at
 // "/tmpRoot" for the check only.
-TEST_P(RoadDiskCheck, ComparesWithTheSystemOnTheDisk) {
+TEST_P(RunDiskVersionCheck, ComparesWithTheSystemOnTheDisk) {
     VELS_REQUIRE_SANDBOX();
     const DiskCheckCase &c = GetParam();
     MakeAppliance(c.generator);
@@ -617,7 +633,7 @@ TEST_P(RoadDiskCheck, ComparesWithTheSystemOnTheDisk) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(road, RoadDiskCheck, testing::Values(
+INSTANTIATE_TEST_SUITE_P(road, RunDiskVersionCheck, testing::Values(
     DiskCheckCase{"UpdateIsNewer", {}, "/volume1/upd@te", DiskCheckCase::System, 0, true},
     // A disk check allows the same build again.
     DiskCheckCase{"SameBuild", {"--update-build", "42661"}, "/volume1/upd@te",
@@ -642,11 +658,11 @@ struct OwnToolsCase {
     *os << c.name;
 }
 
-class RoadOwnTools : public testing::TestWithParam<OwnToolsCase> {};
+class RunFullUpdateOwnTools : public testing::TestWithParam<OwnToolsCase> {};
 
 // The update's own boot-loader script and firmware tool, with the arguments of the road; the
 // firmware tool finds the installed system mounted at "/tmpRoot".
-TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
+TEST_P(RunFullUpdateOwnTools, RunWithTheRoadsArguments) {
     VELS_REQUIRE_SANDBOX();
     const OwnToolsCase &c = GetParam();
     MakeAppliance();
@@ -682,7 +698,7 @@ TEST_P(RoadOwnTools, RunWithTheRoadsArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    road, RoadOwnTools,
+    road, RunFullUpdateOwnTools,
     testing::Values(OwnToolsCase{"FullUpdate",
                                  {},
                                  "[]",
@@ -701,18 +717,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Killed at a stage, then run again ------------------------------------------------------
 //
-// The updater is run under ptrace and stopped right after the write that first puts the stage
-// into the progress file; then it and every helper it is running get SIGKILL at once, as in a
-// crash. The Parts move payload files out of the update directory and say nothing of the
-// directory being unpacked again, so the re-run uses the update directory as the killed run
-// left it (no fresh copies). Nothing is cleaned up in between: what the kernel does not undo
-// (mounts) stays.
+// The updater is run under ptrace and stopped at the kill point: right after the write that
+// first puts a stage into the progress file, right after one of its tools ended (its wait
+// returned) with the disks in a chosen state, or as it enters the pause before the verification;
+// then it and every helper it is running get SIGKILL at once, as in a crash. The Parts move
+// payload files out of the update directory and say nothing of the directory being unpacked
+// again, so the re-run uses the update directory as the killed run left it (no fresh copies).
+// Either nothing is cleaned up in between (what the kernel does not undo, mounts, stays), or the
+// unit restarts: mounts gone, /tmp empty, the boot lock's semaphore removed.
 
-// Instead of a progress stage, a state of the disks reached after the boot side.
 enum class When {
-    Progress,      // the stage in the progress file
-    Decompressing, // xz runs and the target has begun to grow
-    MovedNoSum,    // move mode: the archive is on the volume, its checksum line not yet
+    Progress,       // the stage in the progress file
+    Decompressing,  // xz runs and the target has begun to grow
+    MovedNoSum,     // move mode: the archive is on the volume, its checksum line not yet
+    BackupPartial,  // a tool ended: the backup holds the old kernel, not yet the ramdisk
+    InstallPartial, // a tool ended: the new kernel is on the boot partition, the ramdisk old
+    Pause,          // the pause between installing and verifying begins
+    TmpRootMounted, // a tool ended: the installed system is mounted at "/tmpRoot"
 };
 
 struct KillPoint {
@@ -721,10 +742,17 @@ struct KillPoint {
     const char *progress;  // the kill follows the first progress write starting with this...
     const char *afterFile; // ...that comes after a write to this file (or nullptr)
     bool moveMode;         // a volume too small to decompress on
+    const char *state;     // the disks and mounts as the kill leaves them (KillState)
 };
 
 [[maybe_unused]] void PrintTo(const KillPoint &k, std::ostream *os) {
     *os << k.name;
+}
+
+enum class Then { ReRun, Restart };
+
+[[maybe_unused]] void PrintTo(Then t, std::ostream *os) {
+    *os << (t == Then::Restart ? "restart, then run again" : "run again");
 }
 
 // SIGKILL to the updater and all its descendants, then reaps everything (the test is the
@@ -749,8 +777,16 @@ void KillTree(pid_t root) {
     }
 }
 
-bool Reached(When when) {
+off_t SizeOf(const std::string &path) {
     struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// The states polled while the updater runs, and those looked at once one of its tools ended.
+bool Reached(When when, const Snapshot &s) {
+    struct stat st {};
+    const std::string backup = std::string(kVolume) + "/velsb@ckup/";
+    const std::string boot = std::string(kBootMnt) + "/";
     switch (when) {
     case When::Decompressing:
         if (stat("/volume1/VelsUpgrade.tar", &st) != 0 || st.st_size == 0)
@@ -762,10 +798,28 @@ bool Reached(When when) {
     case When::MovedNoSum:
         return stat("/volume1/VelsUpgrade.tar.gz", &st) == 0 &&
                stat("/volume1/checksum.vels", &st) != 0;
+    case When::BackupPartial:
+        return FileExists(backup + "zImage") && !FileExists(backup + "rd.gz");
+    case When::InstallPartial:
+        return MountedAt(kBootMnt) &&
+               SizeOf(boot + "zImage") == static_cast<off_t>(s.update.at("zImage").size()) &&
+               SizeOf(boot + "rd.gz") == static_cast<off_t>(s.oldBoot.at("rd.gz").size());
+    case When::TmpRootMounted:
+        return MountedAt("/tmpRoot");
     case When::Progress:
+    case When::Pause:
         break;
     }
     return false;
+}
+
+bool Polled(When when) {
+    return when == When::Decompressing || when == When::MovedNoSum;
+}
+
+bool AfterATool(When when) {
+    return when == When::BackupPartial || when == When::InstallPartial ||
+           when == When::TmpRootMounted;
 }
 
 std::string FdPath(pid_t pid, unsigned long long fd) {
@@ -785,7 +839,7 @@ std::string Peek(pid_t pid, unsigned long long addr, size_t len) {
 }
 
 // Runs the updater until the kill point and kills it there; false when it ended first.
-bool RunAndKill(const KillPoint &k) {
+bool RunAndKill(const KillPoint &k, const Snapshot &s) {
 #if defined(__x86_64__)
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::string program = kUpd + "/updater";
@@ -805,10 +859,11 @@ bool RunAndKill(const KillPoint &k) {
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
     bool inSyscall = false, afterSeen = k.afterFile == nullptr, bootSideDone = false;
+    bool installed = false; // progress P:60: written: the next sleep is the pause
     for (;;) {
         pid_t w = waitpid(pid, &status, WNOHANG | __WALL);
         if (w == 0) {
-            if (k.when != When::Progress && bootSideDone && Reached(k.when)) {
+            if (Polled(k.when) && bootSideDone && Reached(k.when, s)) {
                 KillTree(pid);
                 return true;
             }
@@ -823,17 +878,28 @@ bool RunAndKill(const KillPoint &k) {
             continue;
         }
         inSyscall = !inSyscall;
-        if (k.when != When::Progress && bootSideDone && Reached(k.when)) {
+        if (Polled(k.when) && bootSideDone && Reached(k.when, s)) {
             KillTree(pid);
             return true;
         }
         user_regs_struct regs{};
         ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-        if (!inSyscall && regs.orig_rax == SYS_write && static_cast<long long>(regs.rax) > 0) {
+        const auto call = static_cast<long long>(regs.orig_rax);
+        if (inSyscall && k.when == When::Pause && installed &&
+            (call == SYS_clock_nanosleep || call == SYS_nanosleep)) {
+            KillTree(pid);
+            return true;
+        }
+        if (!inSyscall && call == SYS_wait4 && AfterATool(k.when) && Reached(k.when, s)) {
+            KillTree(pid);
+            return true;
+        }
+        if (!inSyscall && call == SYS_write && static_cast<long long>(regs.rax) > 0) {
             std::string file = FdPath(pid, regs.rdi);
             if (file == kProgress) {
                 std::string text = Peek(pid, regs.rsi, regs.rax);
                 bootSideDone = bootSideDone || text.rfind("C:0:", 0) == 0;
+                installed = installed || text.rfind("P:60:", 0) == 0;
                 if (k.when == When::Progress && afterSeen && text.rfind(k.progress, 0) == 0) {
                     KillTree(pid);
                     return true;
@@ -846,12 +912,14 @@ bool RunAndKill(const KillPoint &k) {
     }
 #else
     (void)k;
+    (void)s;
     return false;
 #endif
 }
 
-// What a re-run must leave: exit 0, nothing mounted, the lock free, no backup directory, the
-// new images verifying on the boot partition, the payload and its checksum line on the volume.
+// What a re-run must leave: exit 0, nothing mounted, the lock free, no backup directory, no work
+// lists in /tmp, the new images verifying on the boot partition, the payload and its checksum
+// line on the volume.
 std::string ReRunProblems(const RunResult &r, const Snapshot &s, Payload payload) {
     std::string p;
     if (r.status != 0)
@@ -862,11 +930,16 @@ std::string ReRunProblems(const RunResult &r, const Snapshot &s, Payload payload
         p += "left mounted: " + LeftMounted();
     if (BootLockValue() != 1)
         p += "boot lock at " + std::to_string(BootLockValue()) + "; ";
+    for (const char *work : {"/tmp/checksum.vels.tmp", "/tmp/checksum.vels.recover"})
+        if (FileExists(work))
+            p += std::string(work) + " left behind; ";
     return p + BootProblems(s, Boot::New) + PayloadProblems(s, payload);
 }
 
-// A short account of the disks, for the known windows.
-std::string DescribeDisks(const Snapshot &s) {
+// The disks and mounts as a kill left them, in one line: the boot partition's images and list
+// (old, new or mixed), the backup on the volume (none, the old images, or part of them), what is
+// mounted at the updater's mount points, and the payload files on the volume.
+std::string KillState(const Snapshot &s) {
     std::string d;
     {
         Inspect boot("/dev/velsboot2", "ext2");
@@ -876,19 +949,48 @@ std::string DescribeDisks(const Snapshot &s) {
             allNew = allNew && now[name] == s.update.at(name);
             allOld = allOld && now[name] == s.oldBoot.at(name);
         }
-        d += allNew   ? "boot partition: the new images"
-             : allOld ? "boot partition: the old images"
-                      : "boot partition: mixed images";
-        d += now["checksum.vels"] == NewBootChecksum(s) ? " with the new checksum.vels"
-             : now["checksum.vels"] == s.oldBoot.at("checksum.vels")
-                 ? " with the old checksum.vels"
-                 : " with another checksum.vels";
+        d += allNew ? "boot:new" : allOld ? "boot:old" : "boot:mixed";
+        d += now["checksum.vels"] == NewBootChecksum(s)              ? " list:new"
+             : now["checksum.vels"] == s.oldBoot.at("checksum.vels") ? " list:old"
+                                                                     : " list:other";
     }
-    d += FileExists(std::string(kVolume) + "/velsb@ckup") ? "; volume: velsb@ckup" : "; volume: -";
-    for (const char *name : {"VelsUpgrade.tar", "VelsUpgrade.tar.gz", "checksum.vels"})
+    const std::string backup = std::string(kVolume) + "/velsb@ckup";
+    if (!FileExists(backup)) {
+        d += " backup:-";
+    } else {
+        const std::string list = backup + "/checksum.vels";
+        bool whole = FileExists(list) && ReadFile(list) == s.oldBoot.at("checksum.vels");
+        for (const auto &name : kNewImages) {
+            const std::string copy = backup + "/" + (name == "vender" ? "vendor" : name);
+            whole = whole && FileExists(copy) && ReadFile(copy) == s.oldBoot.at(name);
+        }
+        d += whole ? " backup:old" : " backup:partial";
+    }
+    std::string mounts;
+    for (const char *point : {kBootMnt, "/tmpRoot"})
+        if (MountedAt(point))
+            mounts += std::string(mounts.empty() ? "" : ",") + point;
+    d += " mounts:" + (mounts.empty() ? "-" : mounts);
+    std::string volume;
+    for (const char *name :
+         {"VelsUpgrade.tar", "VelsUpgrade.tar.gz", "checksum.vels", "VelsUpgradePackages"})
         if (FileExists(std::string(kVolume) + "/" + name))
-            d += std::string(", ") + name;
-    return d;
+            volume += std::string(volume.empty() ? "" : ",") + name;
+    return d + " volume:" + (volume.empty() ? "-" : volume);
+}
+
+// A restart: every mount of the updater's gone, /tmp empty (but for the generated disks of the
+// test), the boot lock's semaphore removed and the install reference count back at 0.
+void Restart() {
+    for (const char *point : {kBootMnt, "/tmpRoot", kInspect})
+        while (MountedAt(point) && umount2(point, MNT_DETACH) == 0) {
+        }
+    RunProgram({"find", "/tmp", "-mindepth", "1", "-maxdepth", "1", "!", "-name", "appliance",
+                "-exec", "rm", "-rf", "{}", "+"});
+    int id = semget(kBootLockKey, 1, 0);
+    if (id >= 0)
+        semctl(id, 0, IPC_RMID);
+    WriteFile("/proc/sys/kernel/vels_install_flag", "0");
 }
 
 // For the killed run only: an xz that writes the first half of the tar, then holds until the
@@ -912,82 +1014,100 @@ class XzHeldHalfWay {
     }
 };
 
-class RoadKill : public testing::TestWithParam<KillPoint> {};
-
-TEST_P(RoadKill, ReRunCompletesTheUpdate) {
-    VELS_REQUIRE_SANDBOX();
-#if !defined(__x86_64__)
-    GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";
-#endif
-    const KillPoint &k = GetParam();
+// Generates the appliance, runs the updater to the kill point and kills it there; false (with
+// the failure recorded) when it ended first.
+bool KillAt(const KillPoint &k, Snapshot *s) {
     // A payload large enough that the decompression takes a moment.
     std::vector<std::string> generator = {"--payload-mb", "16", "--xz-args", "-T1 -1"};
     if (k.moveMode)
         generator.insert(generator.end(), kSmallVolume.begin(), kSmallVolume.end());
     MakeAppliance(generator);
-    const Payload payload = k.moveMode ? Payload::TarGz : Payload::Tar;
-    Snapshot s = TakeSnapshot();
-
+    *s = TakeSnapshot();
     bool stopped = false;
     {
         std::optional<XzHeldHalfWay> held;
         if (k.when == When::Decompressing)
             held.emplace();
-        stopped = RunAndKill(k);
+        stopped = RunAndKill(k, *s);
     }
-    ASSERT_TRUE(stopped) << "the updater ended before " << k.name;
-    bool bootLeftMounted = MountedAt(kBootMnt);
-    const std::string killed = DescribeDisks(s);
-    SCOPED_TRACE("left by the killed run: " + killed);
-    if (getenv("ROAD_SHOW_KILLS") != nullptr)
-        printf("killed at %s: %s%s\n", k.name, killed.c_str(),
-               bootLeftMounted ? "; boot partition left mounted" : "");
-    RunResult again = RunUpdater();
-    std::string problems = ReRunProblems(again, s, payload);
-    if (problems.empty())
-        return;
-    if (k.when == When::MovedNoSum) {
-        // The archive left the update directory, so the re-run skips the payload and never
-        // writes the line: exactly that, and nothing else, may be wrong.
-        std::string sum = std::string(kVolume) + "/checksum.vels";
-        ASSERT_EQ(again.status, 0) << problems;
-        ASSERT_FALSE(FileExists(sum)) << problems;
-        WriteFile(sum, ExpectedChecksumLine("VelsUpgrade.tar.gz"));
-        ASSERT_EQ(ReRunProblems(again, s, payload), "") << "besides the checksum line";
-        GTEST_SKIP() << "known window: killed in move mode after \"hda1.tgz\" was moved to "
-                     << "the volume and before its checksum line was written; the re-run finds "
-                     << "no \"hda1.tgz\", skips the payload and ends with 0. Left on the disks: "
-                     << killed << "; after the re-run the volume holds VelsUpgrade.tar.gz "
-                     << "without a checksum.vels.";
-    }
-    ASSERT_TRUE(bootLeftMounted && again.status == 21) << problems;
+    EXPECT_TRUE(stopped) << "the updater ended before " << k.name;
+    return stopped;
+}
 
-    // The killed run's mount of the boot partition outlives it: the re-run's first boot
-    // mount fails. A restart would drop the mount; then the disks must be good to go on.
-    umount2(kBootMnt, 0);
-    RunResult third = RunUpdater();
-    ASSERT_EQ(ReRunProblems(third, s, payload), "") << "after unmounting " << kBootMnt;
-    GTEST_SKIP() << "known window: killed at " << k.name << " while the boot partition was "
-                 << "mounted at " << kBootMnt << "; the mount outlives the updater, so the "
-                 << "re-run's first boot mount fails (EBUSY) and it ends with 21. Left on the "
-                 << "disks: " << killed << ". Once the mount is gone (a restart) the re-run "
-                 << "completes the update.";
+class RunFullUpdateKilled : public testing::TestWithParam<std::tuple<KillPoint, Then>> {};
+
+TEST_P(RunFullUpdateKilled, ReRunCompletesTheUpdate) {
+    VELS_REQUIRE_SANDBOX();
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";
+#endif
+    const auto &[k, then] = GetParam();
+    Snapshot s;
+    if (!KillAt(k, &s))
+        return;
+    EXPECT_EQ(KillState(s), k.state);
+    if (then == Then::Restart)
+        Restart();
+
+    RunResult again = RunUpdater();
+
+    EXPECT_EQ(ReRunProblems(again, s, k.moveMode ? Payload::TarGz : Payload::Tar), "") << again.err;
+    // A mount that a killed holder of the boot lock left behind is taken down, and said so.
+    EXPECT_EQ(SyslogCount("stale mount at /tmp/bootmnt") != 0,
+              then == Then::ReRun && std::string(k.state).find(kBootMnt) != std::string::npos);
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(road, RoadKill, testing::Values(
-    KillPoint{"A10", When::Progress, "A:10:", nullptr, false},
-    KillPoint{"P10", When::Progress, "P:10:", nullptr, false},
-    KillPoint{"P30", When::Progress, "P:30:", nullptr, false},
-    KillPoint{"P40", When::Progress, "P:40:", nullptr, false},
-    KillPoint{"P60", When::Progress, "P:60:", nullptr, false},
-    KillPoint{"P80", When::Progress, "P:80:", nullptr, false},
-    KillPoint{"C0", When::Progress, "C:0:", nullptr, false},
-    KillPoint{"Decompressing", When::Decompressing, "", nullptr, false},
-    KillPoint{"C70", When::Progress, "C:70:", "/volume1/checksum.vels", false},
-    KillPoint{"C100", When::Progress, "C:100:", nullptr, false},
-    KillPoint{"MovedBeforeChecksum", When::MovedNoSum, "", nullptr, true}),
-    [](const testing::TestParamInfo<KillPoint> &tp) { return std::string(tp.param.name); });
+const KillPoint kKillPoints[] = {
+    {"A10", When::Progress, "A:10:", nullptr, false, "boot:old list:old backup:- mounts:- volume:-"},
+    {"P10", When::Progress, "P:10:", nullptr, false, "boot:old list:old backup:- mounts:/tmp/bootmnt volume:-"},
+    {"P30", When::Progress, "P:30:", nullptr, false, "boot:old list:old backup:- mounts:/tmp/bootmnt volume:-"},
+    {"DuringTheBackup", When::BackupPartial, "", nullptr, false, "boot:old list:old backup:partial mounts:/tmp/bootmnt volume:-"},
+    {"P40", When::Progress, "P:40:", nullptr, false, "boot:old list:old backup:old mounts:/tmp/bootmnt volume:-"},
+    {"DuringTheInstall", When::InstallPartial, "", nullptr, false, "boot:mixed list:old backup:old mounts:/tmp/bootmnt volume:-"},
+    {"P60", When::Progress, "P:60:", nullptr, false, "boot:new list:new backup:old mounts:/tmp/bootmnt volume:-"},
+    {"DuringThePause", When::Pause, "", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
+    {"P80", When::Progress, "P:80:", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
+    {"C0", When::Progress, "C:0:", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
+    {"WhileTmpRootIsMounted", When::TmpRootMounted, "", nullptr, false, "boot:new list:new backup:old mounts:/tmpRoot volume:-"},
+    {"Decompressing", When::Decompressing, "", nullptr, false, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar"},
+    {"C70", When::Progress, "C:70:", "/volume1/checksum.vels", false, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar,checksum.vels"},
+    {"C100", When::Progress, "C:100:", nullptr, false, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar,checksum.vels,VelsUpgradePackages"},
+    {"MovedBeforeChecksum", When::MovedNoSum, "", nullptr, true, "boot:new list:new backup:old mounts:- volume:VelsUpgrade.tar.gz"},
+};
+INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateKilled,
+    testing::Combine(testing::ValuesIn(kKillPoints), testing::Values(Then::ReRun, Then::Restart)),
+    [](const testing::TestParamInfo<std::tuple<KillPoint, Then>> &tp) {
+        return std::string(std::get<0>(tp.param).name) +
+               (std::get<1>(tp.param) == Then::Restart ? "ThenRestart" : "");
+    });
 // clang-format on
+
+// Killed half-way through the install, restarted, and run again with an update whose kernel no
+// longer verifies: the rollback must bring back exactly the old images, so the re-run keeps the
+// killed run's backup instead of backing up the mixed boot partition.
+TEST(RunFullUpdate, RollbackAfterAKilledInstallBringsBackTheOldImages) {
+    VELS_REQUIRE_SANDBOX();
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the kill points are found by tracing x86-64 system calls";
+#endif
+    Snapshot s;
+    if (!KillAt(kKillPoints[5], &s))
+        return;
+    ASSERT_EQ(KillState(s), kKillPoints[5].state);
+    Restart();
+    Mutate(kCorruptZImage);
+
+    RunResult r = RunUpdater();
+
+    EXPECT_EQ(r.status, 21) << r.err;
+    EXPECT_EQ(ProgressProblems("P:-21:"), "");
+    EXPECT_EQ(SyslogCount("failed to verify images, retry"), 5u);
+    EXPECT_TRUE(vels::test::SyslogContains("does not verify, the backup in /volume1/velsb@ckup "
+                                           "does: keeping it"));
+    EXPECT_EQ(BootProblems(s, Boot::Old), "");
+    EXPECT_EQ(LeftMounted(), "");
+    EXPECT_EQ(BootLockValue(), 1);
+}
 
 } // namespace

@@ -38,22 +38,22 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vlibc/unique_fd.hpp>
+
+#include "syslog_standin.h"
 
 namespace {
 
 constexpr const char *kStaging = "/tmp"; // covered by a private tmpfs inside the namespace
 constexpr const char *kHostname = "vels-sandbox";
 constexpr const char *kMarker = "/.vels-sandbox";
-constexpr const char *kSyslogSocket = "/dev/log";
-constexpr const char *kSyslogFile = "/var/log/sandbox-syslog";
+using vels::sandbox::kSyslogFile;
+using vels::sandbox::kSyslogSocket;
 constexpr int kLoopDevices = 256;
 constexpr int kSetupFailed = 125;
 
@@ -215,47 +215,10 @@ std::string BuildRoot(const Options &opt) {
     return root;
 }
 
-// Syslog stand-in: appends every datagram received on /dev/log as one line.
-[[noreturn]] void SyslogLoop(int sock) {
-    vlibc::UniqueFd out(
-        open(kSyslogFile, O_CREAT | O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (out.get() < 0)
-        _exit(1);
-    std::vector<char> buf(65536 + 1);
-    for (;;) {
-        ssize_t n = recv(sock, buf.data(), buf.size() - 1, 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            _exit(1);
-        }
-        while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\0'))
-            --n;
-        buf[n++] = '\n';
-        if (write(out.get(), buf.data(), static_cast<size_t>(n)) < 0)
-            _exit(1);
-    }
-}
-
-pid_t StartSyslog() {
-    int sock = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (sock < 0)
-        Fail("socket");
-    vlibc::UniqueFd owner(sock);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, kSyslogSocket, sizeof(addr.sun_path) - 1);
-    if (bind(sock, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0)
-        Fail(std::string("bind ") + kSyslogSocket);
-    chmod(kSyslogSocket, 0666);
-    // The file exists before the command starts, even when nothing is logged.
-    vlibc::UniqueFd touch(open(kSyslogFile, O_CREAT | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0644));
-    pid_t pid = fork();
-    if (pid < 0)
-        Fail("fork syslog");
-    if (pid == 0)
-        SyslogLoop(sock);
-    return pid;
+void StartSyslog() {
+    std::string error;
+    if (vels::sandbox::StartSyslogStandin(kSyslogSocket, kSyslogFile, error) < 0)
+        throw SetupError(error);
 }
 
 // Devices of the file systems mounted in the sandbox, from /proc/self/mountinfo.

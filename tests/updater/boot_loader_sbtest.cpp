@@ -279,7 +279,7 @@ TEST(BiosUpdate, FlashesWithTheUpdatesToolWhenNeeded) {
     }
 }
 
-TEST(PartitionNames, LookUpWithoutCase) {
+TEST(GetDeviceByName, LooksUpWithoutCase) {
     VELS_REQUIRE_SANDBOX();
     const char *table[][2] = {
         {"RedBoot", "/dev/mtd0"}, {"zImage", "/dev/mtd1"}, {"FIS directory", "/dev/mtd7"}};

@@ -149,7 +149,17 @@ class BootPatch : public ::testing::Test {
     }
 };
 
-TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
+// Each case is named after the function it tests; they share the fixture.
+using BackupImagesForMigration = BootPatch;
+using BootBackupImages = BootPatch;
+using BootFileRemove = BootPatch;
+using BootInitPatch = BootPatch;
+using BootInstallImages = BootPatch;
+using BootRestoreImages = BootPatch;
+using BootVerifyPatch = BootPatch;
+using FileCksum = BootPatch;
+
+TEST_F(BootInstallImages, BetweenBackupVerifyAndRestoreByteForByte) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -193,6 +203,7 @@ TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
     EXPECT_EQ(VELSBootPartition2Umount(), 0);
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     EXPECT_EQ(VELSBootVerifyPatch(kBoot), 0);
+    EXPECT_FALSE(vt::FileExists("/tmp/checksum.vels.tmp")) << "the work list is removed";
 
     EXPECT_EQ(UPDTBootRestoreImages(table, UPDT_BOOT_IMAGE_COUNT), 0)
         << "a file without backup that is already absent is not a failure";
@@ -202,7 +213,7 @@ TEST_F(BootPatch, BackupInstallVerifyAndRestoreByteForByte) {
     EXPECT_EQ(SemValue(), 1);
 }
 
-TEST_F(BootPatch, CorruptImageFailsVerification) {
+TEST_F(BootVerifyPatch, CorruptImageFails) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -217,7 +228,7 @@ TEST_F(BootPatch, CorruptImageFailsVerification) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, PartitionTooSmallFailsTheInstallAndTheRestoreBringsTheOldImagesBack) {
+TEST_F(BootInstallImages, PartitionTooSmallFailsAndTheRestoreBringsTheOldImagesBack) {
     VELS_REQUIRE_SANDBOX();
     bootMb = 1;
     newFiles["zImage"] = Bytes(3 * 1024 * 1024, 8);
@@ -234,7 +245,7 @@ TEST_F(BootPatch, PartitionTooSmallFailsTheInstallAndTheRestoreBringsTheOldImage
 
 // A copy that fails is reported with the shell's raw status and the other entries are still
 // restored.
-TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
+TEST_F(BootRestoreImages, GoesOnPastAFailedCopy) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -255,7 +266,58 @@ TEST_F(BootPatch, RestoreGoesOnPastAFailedCopy) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
+// The rollback copy is always a set that verifies against its own list: a boot partition that
+// does not verify (left half installed by a killed run) is not backed up over a backup that
+// does; with neither verifying, what is there is backed up as before.
+TEST_F(BootBackupImages, IsAlwaysASetThatVerifies) {
+    VELS_REQUIRE_SANDBOX();
+    enum Boot { Verifies, Mixed };
+    enum Backup { None, Whole, Partial };
+    struct Case {
+        const char *what;
+        Boot boot;
+        Backup before;
+        bool oldKernelInBackup; // afterwards
+        const char *message;
+    };
+    const std::vector<Case> cases = {
+        {"verifying boot side, no backup", Verifies, None, true, ""},
+        {"verifying boot side over a partial backup", Verifies, Partial, true, ""},
+        {"mixed boot side, whole backup kept", Mixed, Whole, true,
+         "/tmp/bootmnt does not verify, the backup in /volume1/velsb@ckup does: keeping it"},
+        {"mixed boot side, partial backup", Mixed, Partial, false,
+         "neither /tmp/bootmnt nor the backup in /volume1/velsb@ckup verifies: backing up what "
+         "is there"},
+    };
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    const std::string backup = "/volume1/velsb@ckup/";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        vt::WriteFile(std::string(kBoot) + "/zImage", oldFiles["zImage"]);
+        vt::RunProgram({"rm", "-rf", backup});
+        if (c.before != None) {
+            ASSERT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+        }
+        if (c.before == Partial) {
+            ASSERT_EQ(unlink((backup + "rd.gz").c_str()), 0);
+        }
+        if (c.boot == Mixed)
+            vt::WriteFile(std::string(kBoot) + "/zImage", newFiles["zImage"]);
+
+        EXPECT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+
+        EXPECT_EQ(vt::ReadFile(backup + "zImage") == oldFiles["zImage"], c.oldKernelInBackup);
+        EXPECT_EQ(vt::ReadFile(backup + "rd.gz"), oldFiles["rd.gz"]);
+        if (c.message[0] != '\0') {
+            EXPECT_TRUE(LogEndsWith(c.message)) << Log();
+        }
+    }
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+}
+
+TEST_F(BootBackupImages, FailsWhenARequiredImageCannotBeCopied) {
     VELS_REQUIRE_SANDBOX();
     oldFiles.erase("grub_cksum.vels");
     oldListed = {"zImage", "rd.gz", "vender"};
@@ -270,7 +332,7 @@ TEST_F(BootPatch, BackupFailsWhenARequiredImageCannotBeCopied) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, InitRefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
+TEST_F(BootInitPatch, RefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
     VELS_REQUIRE_SANDBOX();
     newFiles.erase("vender");
     newFiles.erase("grub_cksum.vels");
@@ -288,7 +350,7 @@ TEST_F(BootPatch, InitRefusesAnUpdateWithoutARequiredImageAndKeepsOldSizes) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, SmallUpdateCopiesImagesAndKeepsTheOldList) {
+TEST_F(BootInstallImages, SmallUpdateCopiesImagesAndKeepsTheOldList) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
@@ -299,7 +361,7 @@ TEST_F(BootPatch, SmallUpdateCopiesImagesAndKeepsTheOldList) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, FileRemoveDeletesFromTheBootPartitionAndReleasesTheLock) {
+TEST_F(BootFileRemove, DeletesFromTheBootPartitionAndReleasesTheLock) {
     VELS_REQUIRE_SANDBOX();
     oldFiles["i211Tools.tgz"] = "old network tools";
     Prepare();
@@ -320,7 +382,7 @@ TEST_F(BootPatch, FileRemoveDeletesFromTheBootPartitionAndReleasesTheLock) {
     VELSBootPartition2Umount();
 }
 
-TEST_F(BootPatch, FileCksumReadsThePosixChecksumOfAnyPath) {
+TEST_F(FileCksum, ReadsThePosixChecksumOfAnyPath) {
     VELS_REQUIRE_SANDBOX();
     vt::InstallStandin("cksum", "/usr/bin/cksum");
     const std::string path = "/tmp/a file; with blanks";
@@ -344,7 +406,7 @@ TEST_F(BootPatch, FileCksumReadsThePosixChecksumOfAnyPath) {
 
 namespace {
 
-TEST_F(BootPatch, MigrationCopyOnTheSystemPartitionVerifies) {
+TEST_F(BackupImagesForMigration, CopyOnTheSystemPartitionVerifies) {
     VELS_REQUIRE_SANDBOX();
     newListed = {"zImage", "rd.gz", "vender", "grub_cksum.vels", "updater", "VERSION"};
     newFiles.erase("hda1.tgz");
@@ -362,13 +424,14 @@ TEST_F(BootPatch, MigrationCopyOnTheSystemPartitionVerifies) {
         EXPECT_TRUE(vt::FileExists(patch + "/" + name)) << name;
     EXPECT_EQ(VELSBootVerifyPatch(patch.c_str()), 0) << Log();
     system.Unmount();
+    EXPECT_FALSE(vt::FileExists("/tmp/checksum.vels.recover")) << "the work list is removed";
 }
 
 } // namespace
 
 namespace {
 
-TEST_F(BootPatch, EmmcBootKeepsTheRootArchiveOnTheBootPartition) {
+TEST_F(BootInstallImages, EmmcBootKeepsTheRootArchiveOnTheBootPartition) {
     VELS_REQUIRE_SANDBOX();
     Prepare();
     gUPDTEmmcBoot = 1;

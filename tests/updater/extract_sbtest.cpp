@@ -16,11 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
@@ -85,7 +89,7 @@ void ExpectChecksumLine(const std::string &path, const std::string &name) {
     EXPECT_EQ(VLIBCCksumCheckDir(kVolume), 0);
 }
 
-class Extract : public ::testing::Test {
+class ExtractPackage : public ::testing::Test {
   protected:
     void SetUp() override {
         VELS_REQUIRE_SANDBOX();
@@ -116,7 +120,7 @@ class Extract : public ::testing::Test {
     std::string tgz_;
 };
 
-TEST_F(Extract, ModeFollowsTheVolumeSpace) {
+TEST_F(ExtractPackage, ModeFollowsTheVolumeSpace) {
     struct Case {
         const char *what;
         bool zeroSizes;
@@ -171,7 +175,7 @@ TEST_F(Extract, ModeFollowsTheVolumeSpace) {
 
 // While xz runs, progress 'C' follows the size of the growing target against the record's
 // root-file-system size; a record without that size keeps it at 0.
-TEST_F(Extract, DecompressionProgressFromTheGrowingTarget) {
+TEST_F(ExtractPackage, DecompressionProgressFromTheGrowingTarget) {
     SlowOrFailingXz("halves");
     const size_t half = tar_.size() / 2;
     vt::WriteFile("/tmp/standin-xz.half", std::to_string(half));
@@ -199,7 +203,7 @@ TEST_F(Extract, DecompressionProgressFromTheGrowingTarget) {
 }
 
 // A decompression that fails, also one whose child is killed, removes every payload target.
-TEST_F(Extract, FailedDecompressionRemovesThePayload) {
+TEST_F(ExtractPackage, FailedDecompressionRemovesThePayload) {
     SlowOrFailingXz("fail");
     for (const char *mode : {"fail", "kill-parent"}) {
         SCOPED_TRACE(mode);
@@ -223,7 +227,7 @@ TEST_F(Extract, FailedDecompressionRemovesThePayload) {
 
 // Moves onto a volume path that is not there: the root payload fails the extraction, the package
 // moves are only logged; each failure names its command as the Part's lines read.
-TEST_F(Extract, FailedMovesAreLoggedWithTheirCommands) {
+TEST_F(ExtractPackage, FailedMovesAreLoggedWithTheirCommands) {
     snprintf(gUPDTVolumePath, sizeof(gUPDTVolumePath), "%s", "/volume9");
     UPDT_PATCH_INFO pkg{};
     pkg.extractsize = 100;
@@ -255,7 +259,7 @@ TEST_F(Extract, FailedMovesAreLoggedWithTheirCommands) {
 }
 
 // A checksum tool that fails leaves no usable checksum line: the payload is not kept.
-TEST_F(Extract, FailedChecksumToolFailsThePayload) {
+TEST_F(ExtractPackage, FailedChecksumToolFailsThePayload) {
     vt::InstallStandin("exitfile", "/usr/bin/cksum");
     vt::WriteFile("/tmp/standin-cksum.status", "1");
     UPDT_PATCH_INFO pkg{};
@@ -269,7 +273,7 @@ TEST_F(Extract, FailedChecksumToolFailsThePayload) {
     EXPECT_STRNE(cwd, kVolume);
 }
 
-TEST_F(Extract, UnwritableChecksumFileFailsThePayload) {
+TEST_F(ExtractPackage, UnwritableChecksumFileFailsThePayload) {
     vt::MkdirP("/volume1/checksum.vels"); // fopen "w" of a directory fails
     UPDT_PATCH_INFO pkg{};
     EXPECT_EQ(UPDTExtractPackage(&pkg, 0), -1);
@@ -280,7 +284,7 @@ TEST_F(Extract, UnwritableChecksumFileFailsThePayload) {
         EXPECT_TRUE(vt::SyslogContains(line)) << line;
 }
 
-TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
+TEST_F(ExtractPackage, WithoutRootArchiveOnlyThePackagesMove) {
     unlink(kArchive);
     vt::WriteFile("/tmp/upd/packages/a.spk", "pkg");
     vt::WriteFile("/tmp/upd/indexdb.txz", "idx");
@@ -303,7 +307,135 @@ TEST_F(Extract, WithoutRootArchiveOnlyThePackagesMove) {
     EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);
 }
 
-TEST_F(Extract, RemovePayloadTakesOnlyTheTargets) {
+// Sizes from the update that add up past 64 bits count as more than any volume holds: the
+// archive is moved, never decompressed onto a volume it would fill.
+TEST_F(ExtractPackage, HugeSizesSaturateIntoTheMove) {
+    struct Case {
+        const char *what;
+        uint64_t extract, packages;
+    };
+    const std::vector<Case> cases = {
+        {"the sum wraps to a small one", 1000, UINT64_MAX - 500},
+        {"the sum plus the reserve wraps", UINT64_MAX - 5000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        unlink(kChecksum);
+        PlaceArchive();
+        UPDT_PATCH_INFO pkg{};
+        pkg.extractsize = c.extract;
+        pkg.packageextractsize = c.packages;
+        ASSERT_EQ(UPDTExtractPackage(&pkg, 0), 0);
+        EXPECT_FALSE(vt::FileExists(kTar));
+        EXPECT_EQ(vt::ReadFile(kTgz), tgz_);
+        ExpectChecksumLine(kTgz, "VelsUpgrade.tar.gz");
+    }
+}
+
+// A payload that an earlier run left on the volume (killed part-way) while "hda1.tgz" is still
+// in the update directory is made anew in the form this run chooses: never both forms, and the
+// room the leftover took counts as free.
+TEST_F(ExtractPackage, EarlierPayloadIsReplacedInTheChosenForm) {
+    struct Case {
+        const char *what;
+        const char *leftover;
+        int decompress;
+        bool tar; // the form this run makes
+    };
+    const std::vector<Case> cases = {
+        {"half a tar, then a move", kTar, 0, false},
+        {"part of a moved archive, then decompression", kTgz, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        PlaceArchive();
+        vt::WriteFile(c.leftover, (c.leftover == std::string(kTar) ? tar_ : tgz_).substr(0, 1000));
+        vt::WriteFile(kChecksum, "1 2 stale\n");
+        UPDT_PATCH_INFO pkg{};
+        // Only the move fits, unless asked to decompress.
+        pkg.extractsize = FreeKB(kVolume);
+        ASSERT_EQ(UPDTExtractPackage(&pkg, c.decompress), 0);
+        EXPECT_EQ(vt::FileExists(kTar), c.tar);
+        EXPECT_EQ(vt::FileExists(kTgz), !c.tar);
+        if (c.tar) {
+            EXPECT_EQ(vt::ReadFile(kTar), tar_);
+            ExpectChecksumLine(kTar, "VelsUpgrade.tar");
+        } else {
+            EXPECT_EQ(vt::ReadFile(kTgz), tgz_);
+            ExpectChecksumLine(kTgz, "VelsUpgrade.tar.gz");
+        }
+    }
+}
+
+// The line "checksum.vels" holds for path, as the extraction writes it.
+std::string LineOf(const std::string &path, const std::string &name) {
+    uint32_t crc = 0;
+    long long size = 0;
+    long first = 0, second = 0, third = 0;
+    if (VLIBCCksumFile(path.c_str(), &crc, &size) != 0 ||
+        VLIBCCksumSample(path.c_str(), &first, &second, &third) != 0)
+        return "";
+    return std::to_string(crc) + " " + std::to_string(size) + " " + name + " " +
+           std::to_string(first + third) + " " + std::to_string(second) + "\n";
+}
+
+// An earlier run, killed between moving the archive and writing its line, left the payload on
+// the volume and no "hda1.tgz" in the update directory: the run never succeeds with the payload
+// lacking its line. The moved archive is whole and gets its line; a decompressed payload
+// without its source passes only with its own line.
+TEST_F(ExtractPackage, PayloadLeftByAnEarlierRunEndsWithItsLine) {
+    enum List { None, Cut, Right };
+    struct Case {
+        const char *what;
+        bool tar; // the decompressed form, else the moved archive
+        List list;
+        int result;
+        bool written; // the line was (re)written
+    };
+    const std::vector<Case> cases = {
+        {"moved archive without its line", false, None, 0, true},
+        {"moved archive with a cut line", false, Cut, 0, true},
+        {"moved archive with its line", false, Right, 0, false},
+        {"decompressed payload without its line", true, None, -1, false},
+        {"decompressed payload with a cut line", true, Cut, -1, false},
+        {"decompressed payload with its line", true, Right, 0, false},
+    };
+    unlink(kArchive);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        UPDTRemovePayload();
+        unlink(kChecksum);
+        const std::string payload = c.tar ? kTar : kTgz;
+        const std::string name = c.tar ? "VelsUpgrade.tar" : "VelsUpgrade.tar.gz";
+        vt::WriteFile(payload, c.tar ? tar_ : tgz_);
+        const std::string line = LineOf(payload, name);
+        if (c.list == Cut)
+            vt::WriteFile(kChecksum, line.substr(0, line.size() / 2));
+        else if (c.list == Right)
+            vt::WriteFile(kChecksum, line);
+        const size_t before = vt::SyslogLines().size();
+        UPDT_PATCH_INFO pkg{};
+        EXPECT_EQ(UPDTExtractPackage(&pkg, 0), c.result);
+        const std::vector<std::string> log = vt::SyslogLines();
+        bool writing = false;
+        for (size_t i = before; i < log.size(); ++i)
+            writing = writing ||
+                      log[i].find("without its checksum line, writing it") != std::string::npos;
+        EXPECT_EQ(writing, c.written);
+        if (c.result == 0) {
+            EXPECT_EQ(vt::ReadFile(payload), c.tar ? tar_ : tgz_);
+            ExpectChecksumLine(payload, name);
+        } else {
+            EXPECT_FALSE(vt::FileExists(payload)) << "a failed payload is removed";
+        }
+    }
+}
+
+using RemovePayload = ExtractPackage;
+
+TEST_F(RemovePayload, TakesOnlyTheTargets) {
     const std::vector<std::string> targets = {
         "VelsUpgrade.tar",        "VelsUpgrade.tar.gz",           "VelsUpgradePackages/a/b",
         "VelsUpgradeIndexdb.txz", "VelsUpgradeVelshdpackImg.txz", "sas_fw_upgrade_tool/x"};
@@ -334,6 +466,47 @@ TEST(MountRoot, MountsOnceAndReportsTheMountStatus) {
     EXPECT_GT(status, 0);
     EXPECT_TRUE(vt::SyslogContains("mount root partition failed. devPath=/dev/missing, "
                                    "path=/tmpRoot"));
+}
+
+// Another device left mounted at "/tmpRoot" (a killed run) is taken down before the mount, so
+// the system partition is not stacked over it and the unmount at the end leaves nothing.
+TEST(MountRoot, StaleMountOfAnotherDeviceIsTakenDown) {
+    VELS_REQUIRE_SANDBOX();
+    vt::LoopImage md0("/dev/md0", 16, "ext4");
+    vt::LoopImage other("/dev/md9", 16, "ext4");
+    vt::MkdirP("/tmpRoot");
+    ASSERT_EQ(mount("/dev/md9", "/tmpRoot", "ext4", 0, nullptr), 0) << strerror(errno);
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    EXPECT_TRUE(vt::SyslogContains("stale mount at /tmpRoot (dev=/dev/md9), unmounting it"));
+    std::vector<std::string> at;
+    for (const std::string &line : vt::ReadLines("/proc/mounts"))
+        if (line.find(" /tmpRoot ") != std::string::npos)
+            at.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ(at, std::vector<std::string>{"/dev/md0"});
+    EXPECT_EQ(UPDTUmount("/tmpRoot"), 0);
+    for (const std::string &line : vt::ReadLines("/proc/mounts"))
+        EXPECT_EQ(line.find(" /tmpRoot "), std::string::npos) << line;
+}
+
+// A link planted at the mount point would send the mount elsewhere: a root-owned directory
+// takes its place.
+TEST(MountRoot, PlantedLinkAtTheMountPointIsReplaced) {
+    VELS_REQUIRE_SANDBOX();
+    vt::LoopImage md0("/dev/md0", 16, "ext4");
+    vt::MkdirP("/tmp/elsewhere");
+    ASSERT_EQ(symlink("/tmp/elsewhere", "/tmpRoot"), 0);
+    ASSERT_EQ(UPDTMountRoot("/dev/md0"), 0);
+    struct stat st {};
+    ASSERT_EQ(lstat("/tmpRoot", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    bool atRoot = false, elsewhere = false;
+    for (const std::string &line : vt::ReadLines("/proc/mounts")) {
+        atRoot = atRoot || line.find(" /tmpRoot ") != std::string::npos;
+        elsewhere = elsewhere || line.find(" /tmp/elsewhere ") != std::string::npos;
+    }
+    EXPECT_TRUE(atRoot);
+    EXPECT_FALSE(elsewhere);
+    umount2("/tmpRoot", MNT_DETACH);
 }
 
 TEST(MoveFile, MovesOrFails) {

@@ -39,7 +39,7 @@ const Settings kSystemVersion = {{"majorversion", "7"},
                                  {"buildnumber", "42218"}};
 const Settings kSystemConf = {{"unique", "vels_x86_64_ds9"}, {"os_name", "VXO"}};
 
-class SystemInfo : public ::testing::Test {
+class GetSystemInfo : public ::testing::Test {
   protected:
     TempDir root;
     void Write(const Settings &version, const Settings &conf) {
@@ -51,7 +51,7 @@ class SystemInfo : public ::testing::Test {
     }
 };
 
-TEST_F(SystemInfo, ReadsTheRecord) {
+TEST_F(GetSystemInfo, ReadsTheRecord) {
     Write(kSystemVersion, Without(kSystemConf, "os_name"));
     UPDT_SYSTEM_INFO info{};
     int err = -1;
@@ -67,7 +67,7 @@ TEST_F(SystemInfo, ReadsTheRecord) {
     EXPECT_EQ(err, -1);
 }
 
-TEST_F(SystemInfo, MissingOrBadKeys) {
+TEST_F(GetSystemInfo, MissingOrBadKeys) {
     struct Case {
         Settings version;
         Settings conf;
@@ -105,7 +105,7 @@ const Settings kPatchVersion = {
     {"indexdbextractsize", "30"},  {"velshdpackimgextractsize", "40"},
 };
 
-TEST(PatchInfo, ReadsTheRecord) {
+TEST(GetPatchInfo, ReadsTheRecord) {
     TempDir dir;
     WriteSettings(dir / "VERSION", kPatchVersion);
     UPDT_PATCH_INFO info;
@@ -125,7 +125,7 @@ TEST(PatchInfo, ReadsTheRecord) {
     EXPECT_EQ(info.velshdpackimgextractsize, 40u);
 }
 
-TEST(PatchInfo, MissingFileOrKeys) {
+TEST(GetPatchInfo, MissingFileOrKeys) {
     TempDir dir;
     struct Case {
         const char *drop; // key left out, or nullptr
@@ -164,7 +164,7 @@ TEST(PatchInfo, MissingFileOrKeys) {
     }
 }
 
-class Payload : public ::testing::Test {
+class ListPayload : public ::testing::Test {
   protected:
     TempDir dir;
     void Populate() {
@@ -177,7 +177,7 @@ class Payload : public ::testing::Test {
     }
 };
 
-TEST_F(Payload, ListsPayloadFilesOnly) {
+TEST_F(ListPayload, ListsPayloadFilesOnly) {
     Populate();
     char rows[16][UPDT_PAYLOAD_ROW];
     int count = -1;
@@ -188,7 +188,7 @@ TEST_F(Payload, ListsPayloadFilesOnly) {
                                                "zImage"}));
 }
 
-TEST_F(Payload, NeverWritesPastTheBuffer) {
+TEST_F(ListPayload, NeverWritesPastTheBuffer) {
     for (const char *name : {"a", "b", "c"})
         WriteFile(dir / name, "x");
     // Rows are whole 256-byte pieces of the caller's buffer: 300 bytes hold one name, and the
@@ -207,7 +207,7 @@ TEST_F(Payload, NeverWritesPastTheBuffer) {
     EXPECT_EQ(count, 3);
 }
 
-TEST_F(Payload, BadArguments) {
+TEST_F(ListPayload, BadArguments) {
     char rows[1][UPDT_PAYLOAD_ROW];
     int count = 0;
     EXPECT_EQ(UPDTListPayload(nullptr, rows, sizeof(rows), &count), -1);

@@ -47,13 +47,13 @@ TEST_P(SetProgress, WritesTheLastLineOverTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_progress_sb, SetProgress,
+    updater, SetProgress,
     testing::Values(ProgressCase{"AboveHundredIsHundred", {{'P', 250}}, "P:100:      "},
                     ProgressCase{"NegativeStays", {{'A', -21}}, "A:-21:      "},
                     ProgressCase{"ShorterAfterLonger", {{'P', 100}, {'C', 0}}, "C:0:        "}),
     [](const testing::TestParamInfo<ProgressCase> &tp) { return std::string(tp.param.name); });
 
-TEST(updater_progress_sb, SetMessageShorterMessageLeavesNoStaleTail) {
+TEST(SetMessage, ShorterMessageLeavesNoStaleTail) {
     VELS_REQUIRE_SANDBOX();
     ASSERT_EQ(UPDTSetMessage("extramsg", "Please upgrade to VXO 6.0-7321 first."), 0);
     ASSERT_EQ(UPDTSetMessage("extramsg", "short"), 0);
@@ -62,7 +62,7 @@ TEST(updater_progress_sb, SetMessageShorterMessageLeavesNoStaleTail) {
 
 // The message file is a settings file: a line break would add lines of its own, "=" in the
 // key would read back as another key. Such a message is refused and the file stays as it was.
-TEST(updater_progress_sb, SetMessageRefusesWhatWouldAddALine) {
+TEST(SetMessage, RefusesWhatWouldAddALine) {
     VELS_REQUIRE_SANDBOX();
     struct Case {
         const char *key;
@@ -77,7 +77,7 @@ TEST(updater_progress_sb, SetMessageRefusesWhatWouldAddALine) {
 }
 
 // A reader holding the lock must find its text untouched: no truncation before the lock.
-TEST(updater_progress_sb, SetMessageLockedFileIsNeitherTruncatedNorWritten) {
+TEST(SetMessage, LockedFileIsNeitherTruncatedNorWritten) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(kMessage, "extramsg=\"old\"");
     int ready[2];

@@ -80,7 +80,7 @@ TEST_P(WriteFileLockedOverwrite, WritesOverTheStartWithoutTruncating) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_progress, WriteFileLockedOverwrite,
+    updater, WriteFileLockedOverwrite,
     testing::Values(
         OverwriteCase{"MissingFileIsCreated", nullptr, "A:10:      ", "A:10:      "},
         // The blanks of the shorter line cover the old value: no digit stays behind.
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverwriteCase{"LongerLineReplacesAll", "C:0:      ", "P:100:      ", "P:100:      "}),
     [](const testing::TestParamInfo<OverwriteCase> &tp) { return std::string(tp.param.name); });
 
-TEST(updater_progress, WriteFileLockedMissingFileIsCreatedWithMode0644) {
+TEST(WriteFileLocked, MissingFileIsCreatedWithMode0644) {
     TempDir dir;
     std::string path = dir / "progress";
     mode_t old = umask(0);
@@ -114,9 +114,9 @@ TEST_P(WriteFileLockedBusy, KeepsTheOldText) {
     EXPECT_EQ(ReadFile(path), "P:40:      ");
 }
 
-INSTANTIATE_TEST_SUITE_P(updater_progress, WriteFileLockedBusy, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(updater, WriteFileLockedBusy, testing::Values(0, 1));
 
-TEST(updater_progress, WriteFileLockedDoesNotFollowALink) {
+TEST(WriteFileLocked, DoesNotFollowALink) {
     TempDir dir;
     std::string victim = dir / "victim";
     std::string path = dir / "progress";
@@ -126,7 +126,7 @@ TEST(updater_progress, WriteFileLockedDoesNotFollowALink) {
     EXPECT_EQ(ReadFile(victim), "keep");
 }
 
-TEST(updater_progress, WriteFileLockedUnopenablePathFails) {
+TEST(WriteFileLocked, UnopenablePathFails) {
     TempDir dir;
     std::string path = dir / "no-such-dir/progress";
     EXPECT_EQ(UPDTWriteFileLocked(path.c_str(), "A:10:      ", 1), -1);

@@ -115,7 +115,7 @@ uint64_t RaidKB(std::unique_ptr<vt::LoopImage> &md0, unsigned mb = 16) {
     return md0->size_bytes() / 1024;
 }
 
-TEST(SysPartition, RaidDeviceSizeBoundary) {
+TEST(SysPartitionHasRoom, RaidDeviceSizeBoundary) {
     VELS_REQUIRE_SANDBOX();
     WriteRunning(42218);
     EXPECT_FALSE(UPDTSysPartitionHasRoom(0)); // no "/dev/md0" yet
@@ -127,7 +127,7 @@ TEST(SysPartition, RaidDeviceSizeBoundary) {
     EXPECT_FALSE(UPDTSysPartitionHasRoom(UINT64_MAX)); // never wraps into a small need
 }
 
-TEST(SysPartition, PartitionTableLayouts) {
+TEST(SysPartitionResizeable, PartitionTableLayouts) {
     VELS_REQUIRE_SANDBOX();
     WriteRunning(42218, false);
     vt::InstallStandin("sfdisk", "/sbin/sfdisk");
@@ -164,7 +164,7 @@ TEST(SysPartition, PartitionTableLayouts) {
     EXPECT_EQ(calls.front().args, (std::vector<std::string>{"-l", "-uS", "-N1", "/dev/sda"}));
 }
 
-TEST(SysPartition, PartitionLineFields) {
+TEST(SysPartitionHasRoom, PartitionLineFields) {
     VELS_REQUIRE_SANDBOX();
     vt::InstallStandin("sfdisk", "/sbin/sfdisk");
     vt::WriteFile(kSfdiskTable, "/dev/sda1 2048 83 4980480\n"
@@ -201,7 +201,7 @@ TEST(SysPartition, PartitionLineFields) {
     EXPECT_EQ(calls[1].args, (std::vector<std::string>{"-l", "-uS", "-N1", "/dev/sda"}));
 }
 
-TEST(SysPartition, AliUnitsUsePartitionsFiveAndSeven) {
+TEST(SysPartitionHasRoom, AliUnitsUsePartitionsFiveAndSeven) {
     VELS_REQUIRE_SANDBOX();
     WriteRunning(42218, false, {{"ali_vxo", "yes"}});
     vt::InstallStandin("sfdisk", "/sbin/sfdisk");
@@ -275,7 +275,7 @@ std::unique_ptr<vt::LoopImage> Volume(const std::string &at, unsigned mb = 16) {
 
 // Network install: the system partition as the disk system's device, holding the given
 // VERSION (or none). Skips when this build cannot mount it.
-class NetworkInstall : public ::testing::Test {
+class CheckPackageSizeNetworkInstall : public ::testing::Test {
   protected:
     std::unique_ptr<vt::LoopImage> sys;
 
@@ -299,7 +299,7 @@ class NetworkInstall : public ::testing::Test {
     }
 };
 
-TEST_F(NetworkInstall, DiskSystemNewerOrMissing) {
+TEST_F(CheckPackageSizeNetworkInstall, DiskSystemNewerOrMissing) {
     VELS_REQUIRE_SANDBOX();
     WriteRunning(42218);
     const Settings newer = Version(7, 2, 70000);
@@ -316,7 +316,7 @@ TEST_F(NetworkInstall, DiskSystemNewerOrMissing) {
     EXPECT_FALSE(TmpRootMounted());
 }
 
-TEST(VolumeSpace, MoreThanTwiceThePackageOnAnInternalVolume) {
+TEST(CheckVolumeSpace, MoreThanTwiceThePackageOnAnInternalVolume) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = Volume("/volume1");
     const uint64_t avail = VLIBFSGetAvailSize("/volume1") / 1024;
@@ -340,7 +340,7 @@ TEST(VolumeSpace, MoreThanTwiceThePackageOnAnInternalVolume) {
     EXPECT_EQ(updt::CheckVolumeSpace(UINT64_MAX / 2 + 1), UPDT_ERR_NO_SPACE);
 }
 
-TEST(VolumeSpace, OnlyExternalVolumesPass) {
+TEST(CheckVolumeSpace, OnlyExternalVolumesPass) {
     VELS_REQUIRE_SANDBOX();
     auto usb = Volume("/volumeUSB1/usbshare");
     EXPECT_EQ(updt::CheckVolumeSpace(1ull << 40), 0);
@@ -358,7 +358,7 @@ TEST(VolumeSpace, OnlyExternalVolumesPass) {
 }
 
 // The log line counts every directory of the list, also those after the volume that has room.
-TEST(VolumeSpace, PassingLogCountsTheWholeList) {
+TEST(CheckVolumeSpace, PassingLogCountsTheWholeList) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = Volume("/volume1");
     auto usb = Volume("/volumeUSB1/usbshare");
@@ -368,7 +368,7 @@ TEST(VolumeSpace, PassingLogCountsTheWholeList) {
     EXPECT_TRUE(vt::SyslogContains("CheckPackageSize, err=0"));
 }
 
-TEST_F(NetworkInstall, VolumeCheckOnOldRunningBuilds) {
+TEST_F(CheckPackageSizeNetworkInstall, VolumeCheckOnOldRunningBuilds) {
     VELS_REQUIRE_SANDBOX();
     WriteRunning(7000); // the unit's flags are read once: before the disk is looked up
     MakeDisk(nullptr);
@@ -400,7 +400,7 @@ TEST_F(NetworkInstall, VolumeCheckOnOldRunningBuilds) {
 
 // The whole updater on the generated appliance: past the checks on a fitting update, stopped
 // with 16 on a system partition that is too small.
-TEST(Road, ChecksPassOrStopWithNoSpace) {
+TEST(RunFullUpdate, ChecksPassOrStopWithNoSpace) {
     VELS_REQUIRE_SANDBOX();
     vt::MakeAppliance({"--md0-mb", "8"});
     vt::RunResult small = vt::RunUpdater();
@@ -409,7 +409,7 @@ TEST(Road, ChecksPassOrStopWithNoSpace) {
     EXPECT_EQ(vt::ReadFile("/tmp/update.progress").substr(0, 6), "A:-16:");
 }
 
-TEST(Road, FittingUpdateGetsPastTheChecks) {
+TEST(RunFullUpdate, FittingUpdateGetsPastTheChecks) {
     VELS_REQUIRE_SANDBOX();
     vt::MakeAppliance();
     vt::RunResult r = vt::RunUpdater();

@@ -131,11 +131,11 @@ struct ExecuteLogCase {
     *os << c.command;
 }
 
-class UpdaterExecuteLog : public testing::TestWithParam<ExecuteLogCase> {};
+class ExecuteLog : public testing::TestWithParam<ExecuteLogCase> {};
 
 // The shell helper logs a failing line with its exit status (a shell ended by a signal: the
 // raw wait status) and stays silent on success.
-TEST_P(UpdaterExecuteLog, LogsTheFailingCommand) {
+TEST_P(ExecuteLog, LogsTheFailingCommand) {
     VELS_REQUIRE_SANDBOX();
     const ExecuteLogCase &c = GetParam();
     EXPECT_EQ(UPDTExecute(c.command), c.ret == 0 ? 0 : -1);
@@ -148,11 +148,11 @@ TEST_P(UpdaterExecuteLog, LogsTheFailingCommand) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterExecuteLog,
+INSTANTIATE_TEST_SUITE_P(updater, ExecuteLog,
                          testing::Values(ExecuteLogCase{"exit 0", 0}, ExecuteLogCase{"exit 3", 3},
                                          ExecuteLogCase{"kill -KILL $$", SIGKILL}));
 
-TEST(updater_program, HelpPrintsTheBannerAndTheNineUsageLines) {
+TEST(Main, HelpPrintsTheBannerAndTheNineUsageLines) {
     VELS_REQUIRE_SANDBOX();
     const std::vector<std::string> usage = {
         "updater [-h] [[-g][-v vol][-x]] [-d vol] [-a] [-k type]",
@@ -190,22 +190,29 @@ struct OptionErrorCase {
     *os << c.name;
 }
 
-class UpdaterOptionError : public testing::TestWithParam<OptionErrorCase> {};
+class MainOptionError : public testing::TestWithParam<OptionErrorCase> {};
 
-TEST_P(UpdaterOptionError, LogsWritesA21AndExits255) {
+TEST_P(MainOptionError, LogsWritesA21AndExits255) {
     VELS_REQUIRE_SANDBOX();
     EXPECT_EQ(RunUpdater(VELS_UPDATER_BIN, GetParam().args), 255);
     EXPECT_EQ(ReadFile(kProgress), "A:-21:      ");
     EXPECT_TRUE(LoggedWithPrefix(GetParam().message)) << GetParam().message;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterOptionError,
+    updater, MainOptionError,
     testing::Values(
         OptionErrorCase{"HookWord", {"-k", "other"}, "updater: invalid option for -k [pre/post]"},
         OptionErrorCase{"UnknownLetter", {"-z"}, "updater: invalid option [?]"},
-        OptionErrorCase{"MissingArgument", {"-x", "-v"}, "updater: invalid option [?]"}),
+        OptionErrorCase{"MissingArgument", {"-x", "-v"}, "updater: invalid option [?]"},
+        // A volume path that is empty or relative says no one place for every tool.
+        OptionErrorCase{"EmptyVolume", {"-v", ""}, "updater: invalid volume path for -v []"},
+        OptionErrorCase{"RelativeVolume", {"-v", "volume1"}, "updater: invalid volume path for -v [volume1]"},
+        OptionErrorCase{"EmptySmallUpdateVolume", {"-r", ""}, "updater: invalid volume path for -r []"},
+        OptionErrorCase{"RelativeSmallUpdateVolume", {"-r", "./v"}, "updater: invalid volume path for -r [./v]"}),
     [](const testing::TestParamInfo<OptionErrorCase> &tp) { return std::string(tp.param.name); });
+// clang-format on
 
 struct DirTaskCase {
     const char *name;
@@ -217,10 +224,10 @@ struct DirTaskCase {
     *os << c.name;
 }
 
-class UpdaterDirTask : public testing::TestWithParam<DirTaskCase> {};
+class MainDirTask : public testing::TestWithParam<DirTaskCase> {};
 
 // -f and -b enter the word after the program path, whatever getopt took as their argument.
-TEST_P(UpdaterDirTask, EntersArgv2) {
+TEST_P(MainDirTask, EntersArgv2) {
     VELS_REQUIRE_SANDBOX();
     MkdirP("/tmp/biosdir");
     int status = RunUpdater(VELS_UPDATER_BIN, GetParam().args);
@@ -233,7 +240,7 @@ TEST_P(UpdaterDirTask, EntersArgv2) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterDirTask,
+    updater, MainDirTask,
     testing::Values(DirTaskCase{"BiosAfterX", {"-x", "-b", "/tmp/biosdir"}, false},
                     DirTaskCase{"BiosFirst", {"-b", "/tmp/biosdir"}, true},
                     DirTaskCase{"BiosMissingDir", {"-b", "/tmp/nodir"}, false},
@@ -242,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DirTaskCase{"BiosGlued", {"-b/tmp/biosdir"}, false}),
     [](const testing::TestParamInfo<DirTaskCase> &tp) { return std::string(tp.param.name); });
 
-TEST(updater_program, UpdateLogLinesStartWithTimeAndTab) {
+TEST(Main, UpdateLogLinesStartWithTimeAndTab) {
     VELS_REQUIRE_SANDBOX();
     ASSERT_EQ(RunUpdater(VELS_UPDATER_BIN, {"-h"}), 0);
     auto lines = ReadLines(kUpdateLog);
@@ -251,7 +258,7 @@ TEST(updater_program, UpdateLogLinesStartWithTimeAndTab) {
     EXPECT_EQ(lines[0].substr(20), "Start of the update...");
 }
 
-TEST(updater_program, DiskCheckOnAnInstalledSystemIsRefused) {
+TEST(RunDiskVersionCheck, OnAnInstalledSystemIsRefused) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
     EXPECT_EQ(RunUpdater(VELS_UPDATER_BIN, {"-d", "/volume1"}), 255);
@@ -268,9 +275,9 @@ struct UpdateDirCase {
     *os << c.name;
 }
 
-class UpdaterUpdateDir : public testing::TestWithParam<UpdateDirCase> {};
+class RunFullUpdateUpdateDir : public testing::TestWithParam<UpdateDirCase> {};
 
-TEST_P(UpdaterUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
+TEST_P(RunFullUpdateUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
     MakeUpdateDir(GetParam().dir);
@@ -280,14 +287,14 @@ TEST_P(UpdaterUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterUpdateDir,
+    updater, RunFullUpdateUpdateDir,
     testing::Values(UpdateDirCase{"NoSlash", "updater", "/volume9/upd@te"},
                     UpdateDirCase{"WithSlash", "/tmp/unpacked/updater", "/tmp/unpacked"},
                     // A program in the root directory runs from "/", not from an empty path.
                     UpdateDirCase{"RootDir", "/updater", "/"}),
     [](const testing::TestParamInfo<UpdateDirCase> &tp) { return std::string(tp.param.name); });
 
-TEST(updater_program, MissingUpdateDirTakesTheFailureEnding) {
+TEST(RunFullUpdate, MissingUpdateDirTakesTheFailureEnding) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
     EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 3);
@@ -310,9 +317,9 @@ struct EndingCase {
     *os << c.name;
 }
 
-class UpdaterSuccessEnding : public testing::TestWithParam<EndingCase> {};
+class RunFullUpdateSuccessEnding : public testing::TestWithParam<EndingCase> {};
 
-TEST_P(UpdaterSuccessEnding, WritesTheFinalLetterAndCongratulates) {
+TEST_P(RunFullUpdateSuccessEnding, WritesTheFinalLetterAndCongratulates) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
     MakeUpdateDir("/volume9/upd@te");
@@ -328,7 +335,7 @@ TEST_P(UpdaterSuccessEnding, WritesTheFinalLetterAndCongratulates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterSuccessEnding,
+    updater, RunFullUpdateSuccessEnding,
     testing::Values(EndingCase{"R", {"-g", "-v", "/volume9"}, "R:0:        "},
                     EndingCase{"S", {"-g", "-s", "-v", "/volume9"}, "S:0:        "}),
     [](const testing::TestParamInfo<EndingCase> &tp) { return std::string(tp.param.name); });
@@ -344,10 +351,10 @@ struct ModeCase {
     *os << c.name;
 }
 
-class UpdaterNetworkInstall : public testing::TestWithParam<ModeCase> {};
+class MainNetworkInstall : public testing::TestWithParam<ModeCase> {};
 
 // Without "/initrd" the pre-check and the hooks are not run: the full update is.
-TEST_P(UpdaterNetworkInstall, IgnoresPrecheckAndHooks) {
+TEST_P(MainNetworkInstall, IgnoresPrecheckAndHooks) {
     VELS_REQUIRE_SANDBOX();
     if (GetParam().installed)
         MarkInstalledSystem();
@@ -357,7 +364,7 @@ TEST_P(UpdaterNetworkInstall, IgnoresPrecheckAndHooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterNetworkInstall,
+    updater, MainNetworkInstall,
     testing::Values(
         ModeCase{"PreHookInstalled", true, {"-g", "-v", "/volume9", "-k", "pre"}, false},
         ModeCase{"PreHookNetwork", false, {"-g", "-v", "/volume9", "-k", "pre"}, true},
@@ -376,10 +383,10 @@ struct ReasonCase {
     *os << c.name;
 }
 
-class UpdaterFailureReasons : public testing::TestWithParam<ReasonCase> {};
+class ResetUpgradeReasons : public testing::TestWithParam<ReasonCase> {};
 
 // A failed update from build 7135 takes "vxo-upgrade" out of the package services' reasons.
-TEST_P(UpdaterFailureReasons, ResetOnlyOnBuild7135AndOnlyForPackages) {
+TEST_P(ResetUpgradeReasons, ResetOnlyOnBuild7135AndOnlyForPackages) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
     vels::test::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", GetParam().build}});
@@ -400,7 +407,7 @@ TEST_P(UpdaterFailureReasons, ResetOnlyOnBuild7135AndOnlyForPackages) {
     EXPECT_EQ(ReadFile("/run/velsservice/service/syssvc.cfg"), runtime);
 }
 
-INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterFailureReasons,
+INSTANTIATE_TEST_SUITE_P(updater, ResetUpgradeReasons,
                          testing::Values(ReasonCase{"Build7135", "7135", true},
                                          ReasonCase{"Build7136", "7136", false}),
                          [](const testing::TestParamInfo<ReasonCase> &tp) {
@@ -418,12 +425,12 @@ struct SasToolCase {
     *os << c.name;
 }
 
-class UpdaterSmallUpdateSasTool : public testing::TestWithParam<SasToolCase> {};
+class RunFullUpdateSmallUpdateSasTool : public testing::TestWithParam<SasToolCase> {};
 
 // The post-action of a small update puts the update's "sas_fw_upgrade_tool" in place of the
 // volume's copy; a copy that fails is logged with its shell line, as the shell helper logs it,
 // and the run still succeeds.
-TEST_P(UpdaterSmallUpdateSasTool, ReplacesTheVolumesCopy) {
+TEST_P(RunFullUpdateSmallUpdateSasTool, ReplacesTheVolumesCopy) {
     VELS_REQUIRE_SANDBOX();
     const SasToolCase &c = GetParam();
     MarkInstalledSystem();
@@ -452,7 +459,7 @@ TEST_P(UpdaterSmallUpdateSasTool, ReplacesTheVolumesCopy) {
     EXPECT_EQ(LoggedWithPrefix(shown + " fail."), !c.copied);
 }
 
-INSTANTIATE_TEST_SUITE_P(updater_program, UpdaterSmallUpdateSasTool,
+INSTANTIATE_TEST_SUITE_P(updater, RunFullUpdateSmallUpdateSasTool,
                          testing::Values(SasToolCase{"NoCopyYet", true, false, true},
                                          SasToolCase{"OldCopyReplaced", true, true, true},
                                          SasToolCase{"NoVolume", false, false, false}),
@@ -471,11 +478,11 @@ struct DumpCase {
     *os << c.name;
 }
 
-class UpdaterDatabaseDump : public testing::TestWithParam<DumpCase> {};
+class RunFullUpdateDatabaseDump : public testing::TestWithParam<DumpCase> {};
 
 // Systems up to build 5873 get their database dumped by the post-action's script, which is
 // removed again in every case.
-TEST_P(UpdaterDatabaseDump, OnlyOldBuildsDumpTheirDatabase) {
+TEST_P(RunFullUpdateDatabaseDump, OnlyOldBuildsDumpTheirDatabase) {
     VELS_REQUIRE_SANDBOX();
     const DumpCase &c = GetParam();
     MarkInstalledSystem();
@@ -506,7 +513,7 @@ TEST_P(UpdaterDatabaseDump, OnlyOldBuildsDumpTheirDatabase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    updater_program, UpdaterDatabaseDump,
+    updater, RunFullUpdateDatabaseDump,
     testing::Values(DumpCase{"Build5873", "5873", "S20pgsql.sh", true},
                     DumpCase{"Build5873PlainServiceScript", "5873", "pgsql.sh", true},
                     DumpCase{"Build5874", "5874", "S20pgsql.sh", false}),

@@ -32,14 +32,14 @@ TEST_P(Execute, OnlyExitStatusZeroSucceeds) {
     EXPECT_EQ(UPDTExecute(GetParam().command), GetParam().expected) << GetParam().command;
 }
 
-INSTANTIATE_TEST_SUITE_P(updater_main, Execute,
+INSTANTIATE_TEST_SUITE_P(updater, Execute,
                          testing::Values(ExecuteCase{"true", 0}, ExecuteCase{"exit 3", -1},
                                          ExecuteCase{"/no/such/program", -1},
                                          // A shell killed by a signal has exit-status bits 0.
                                          ExecuteCase{"kill -KILL $$", -1},
                                          ExecuteCase{nullptr, -1}));
 
-TEST(updater_main, PgsqlDumpScriptIs431BytesOfLinesEndingInABlank) {
+TEST(WritePgsqlDumpScript, Is431BytesOfLinesEndingInABlank) {
     std::string script(updt::kPgsqlDumpScript, updt::kPgsqlDumpScriptSize);
     EXPECT_EQ(script.size(), 431u);
     ASSERT_FALSE(script.empty());
@@ -57,7 +57,7 @@ TEST(updater_main, PgsqlDumpScriptIs431BytesOfLinesEndingInABlank) {
         EXPECT_NE(script.find(part), std::string::npos) << part;
 }
 
-TEST(updater_main, PgsqlDumpScriptShellAcceptsIt) {
+TEST(WritePgsqlDumpScript, ShellAcceptsIt) {
     TempDir dir;
     std::string path = dir / "dump.sh";
     ASSERT_EQ(updt::WritePgsqlDumpScript(path.c_str()), 0);
@@ -66,7 +66,7 @@ TEST(updater_main, PgsqlDumpScriptShellAcceptsIt) {
 }
 
 // A link or a file planted at the script's path is replaced, never written through.
-TEST(updater_main, PgsqlDumpScriptWriterReplacesALinkInsteadOfFollowingIt) {
+TEST(WritePgsqlDumpScript, ReplacesALinkInsteadOfFollowingIt) {
     TempDir dir;
     std::string victim = dir / "victim";
     std::string path = dir / "dump.sh";

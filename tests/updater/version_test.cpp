@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(VersionText, Compare) {
+TEST(CompareVersionText, OrdersBothWays) {
     struct Case {
         const char *a, *b;
         int result;

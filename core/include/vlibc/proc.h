@@ -61,11 +61,11 @@ VLIBC_END_DECLS
 #ifdef __cplusplus
 #include <memory>
 namespace vlibc {
-// The one owner of a stream from VLIBCProcPopen for C++ callers: closed by VLIBCProcPclose.
-struct PipeStreamClose {
+// The one owner of a stream from VLIBCProcPopen or VLIBCProcPopenl (waits for the child).
+struct PipeCloser {
     void operator()(FILE *stream) const { VLIBCProcPclose(stream); }
 };
-using UniquePipeStream = std::unique_ptr<FILE, PipeStreamClose>;
+using UniquePipe = std::unique_ptr<FILE, PipeCloser>;
 } // namespace vlibc
 #endif
 

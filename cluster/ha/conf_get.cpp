@@ -1,0 +1,101 @@
+// HAConfGet, HAConfFileGetValue: single keys of the configuration, read through the cache.
+#include <velsha/ha.h>
+#include <velsha/ha_conf.h>
+
+#include <vlibc/error.h>
+#include <vlibc/file.h>
+#include <vlibc/file_write.h>
+#include <vlibc/hash.h>
+#include <vlibc/list.h>
+
+#include "velsha_internal.h"
+#include "velsha_log.h"
+#include "velsha_paths.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace velsha {
+
+bool ConfCacheRemove() {
+    return unlink(HA_PATH_CONF_CACHE) == 0;
+}
+
+// Writes one key into the cache, which is only ever root's own regular file (or created anew).
+bool ConfCacheSet(const char *key, const char *value) {
+    if (!ConfValueWritable(value))
+        return false;
+    if (!TrustedFile(HA_PATH_CONF_CACHE) && !PathMissing(HA_PATH_CONF_CACHE))
+        return false;
+    return VLIBCFileSetKeyValue(HA_PATH_CONF_CACHE, key, value, VLIBC_FILE_FORMAT_QUOTED) == 1;
+}
+
+} // namespace velsha
+
+extern "C" bool HAConfFileGetValue(const char *key, char *buffer, const char *file) {
+    if (key == nullptr || buffer == nullptr || file == nullptr) {
+        HA_LOG_EINVAL();
+        return false;
+    }
+    vlibc::SzListPtr keys(VLIBCSzListAlloc(HA_CONF_VALUE_SIZE));
+    vlibc::SzHashPtr hash(VLIBCHashAlloc(HA_CONF_VALUE_SIZE));
+    if (!keys || !hash) {
+        HA_LOG_ERRNO_TEXT(ENOMEM);
+        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
+        return false;
+    }
+    VLIBSZLIST *list = keys.release();
+    const int pushed = VLIBCSzListPush(&list, key);
+    keys.reset(list);
+    if (pushed < 0) {
+        HA_LOG_ERROR("Failed to push key into list");
+        return false;
+    }
+    VLIBSZHASH *h = hash.release();
+    const int found = VLIBCFileGetKeys(file, keys.get(), &h, "=");
+    hash.reset(h);
+    if (found != 1)
+        return false;
+    const char *value = VLIBCSzHashGetValue(hash.get(), key);
+    if (value == nullptr) {
+        HA_LOG_ERROR("Failed to get value from hash");
+        return false;
+    }
+    if (HASnprintf(buffer, HA_CONF_VALUE_SIZE, "%s", value) < 0) {
+        HA_LOG_ERRNO_TEXT(ENOBUFS);
+        return false;
+    }
+    return true;
+}
+
+extern "C" int HAConfGet(int type, int index, char *buffer, int size) {
+    velsha::PriorityBracket bracket;
+    if (buffer == nullptr || size < 1) {
+        HA_LOG_EINVAL();
+        return -1;
+    }
+    int realType;
+    if (!HAConfTypeMap(type, &realType)) {
+        HA_LOG_ERROR("Failed to map conf type %d to real conf type", type);
+        return -1;
+    }
+    char key[HA_CONF_KEY_SIZE];
+    if (!HAConfKeyName(realType, index, key)) {
+        HA_LOG_ERROR("Failed to get the key of conf type %d, idx %d", type, index);
+        return -1;
+    }
+    const bool cached = velsha::ConfTypeCached(realType);
+    char value[HA_CONF_VALUE_SIZE];
+    // The cache lies in /tmp: only root's own file is believed.
+    if (!cached || !velsha::TrustedFile(HA_PATH_CONF_CACHE) ||
+        !HAConfFileGetValue(key, value, HA_PATH_CONF_CACHE)) {
+        if (!HAConfFileGetValue(key, value, HA_PATH_CONF))
+            return -1;
+        if (cached && !velsha::ConfCacheSet(key, value))
+            HA_LOG_ERROR("Failed to set key");
+    }
+    snprintf(buffer, size_t(size), "%s", value);
+    return 0;
+}

@@ -1,0 +1,337 @@
+// The hooks on an appliance in the sandbox: the hook table against the running build, the key
+// vault's re-keying on a real boot partition, the HA peer's preparation and the KPTI exchange
+// with stand-ins for the HA package's tools.
+#include "support/files.h"
+#include "support/kernel.h"
+#include "support/loopdev.h"
+#include "support/run.h"
+#include "support/sandbox.h"
+#include "support/standins.h"
+#include "support/syslog.h"
+
+#include "updt_hook_internal.h"
+#include "velsvault_internal.h"
+
+#include <updt/hook.h>
+#include <velsvault/vault.h>
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace vt = vels::test;
+
+namespace {
+
+// A tool stand-in whose output and status the test chooses even when the caller clears the
+// environment: for its first argument A it prints /tmp/out-<name>A and exits with the number in
+// /tmp/status-<name>A; a crm_node stand-in also writes the peer's answer to a KPTI request.
+constexpr const char *kTool = R"sh(#!/bin/sh
+name=$(basename "$0")
+{
+  printf '%s' "$name"
+  for arg in "$@"; do printf '\t%s' "$arg"; done
+  printf '\n'
+} >>/tmp/standin-calls.log
+if [ "$name" = crm_node ] && [ "$3" = --mesg ] && [ -r /tmp/peer-answer ]; then
+  pid=$(printf '%s' "$4" | cut -b 9-16 | tr -d ' ')
+  cp /tmp/peer-answer "/tmp/ha/ha.webapi.return.$pid"
+fi
+[ -r "/tmp/out-$name$1" ] && cat "/tmp/out-$name$1"
+[ -r "/tmp/status-$name$1" ] && exit "$(cat "/tmp/status-$name$1")"
+exit 0
+)sh";
+
+void Tool(const std::string &path) {
+    vt::WriteFile(path, kTool, 0755);
+}
+
+std::vector<std::string> Calls(const std::string &name) {
+    std::vector<std::string> out;
+    for (const vt::StandinCall &c : vt::StandinCalls(name)) {
+        std::string line;
+        for (const std::string &a : c.args)
+            line += (line.empty() ? "" : " ") + a;
+        out.push_back(line);
+    }
+    return out;
+}
+
+void Version(const std::string &build) {
+    vt::WriteFile("/etc.defaults/VERSION",
+                  build.empty() ? "productversion=\"7.2\"\n" : "buildnumber=\"" + build + "\"\n");
+}
+
+} // namespace
+
+TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *build;
+        bool vault, kpti;
+    };
+    const Case cases[] = {
+        {"23722", true, true}, {"23723", false, true}, {"25001", false, false}, {"", true, true}};
+    for (const Case &c : cases) {
+        Version(c.build);
+        vt::WriteFile(vt::kSandboxSyslog, "");
+        // No HA pair, no VM cluster: the only hook with work fails softly (no boot partition).
+        EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 0) << c.build;
+        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 23722"), c.vault) << c.build;
+        EXPECT_EQ(vt::SyslogContains("execute hook action for version: 25000"), c.kpti) << c.build;
+        EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"),
+                  std::string(c.build).empty());
+    }
+    EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_POST), 0);
+}
+
+class VaultHook : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELS_REQUIRE_SANDBOX();
+        vt::FabricateProcSysKernel();
+        vt::WriteKernelFile("vels_install_flag", "");
+        vt::WriteKernelFile("vels_serial", "1930PDN123456\n");
+        vt::WriteKernelFile("vels_internal_netif_num", "1\n");
+        vt::WriteKernelFile("vels_mac_addresses", "001132a1b2c3\n");
+        boot_ = std::make_unique<vt::LoopImage>("/dev/velsboot2", 8, "ext2");
+        for (const char *pkg : {"Docker", "Hypertane", "Postvane-Server", "SwiftlenServer"})
+            for (const char *lib : {"libvelspki.so", "libvelspki.so.6"})
+                vt::WriteFile(std::string("/var/packages/") + pkg + "/target/lib/" + lib, "lib");
+    }
+    // Seals plain under the legacy key on the boot partition, as the earlier release left it.
+    void SealLegacy(const std::vector<unsigned char> &plain) {
+        ASSERT_TRUE(VaultOpen());
+        vault::Key key;
+        vault::Nonce nonce;
+        ASSERT_TRUE(vault::LegacyKeyGet(key));
+        ASSERT_TRUE(vault::NonceGet(nonce));
+        unsigned char sealed[VAULT_FILE_SIZE];
+        crypto_secretbox_easy(sealed, plain.data(), plain.size(), nonce.data(), key.data());
+        vt::WriteFile("/tmp/bootmnt/Sone.9",
+                      std::string(reinterpret_cast<char *>(sealed), sizeof sealed), 0400);
+        ASSERT_TRUE(VaultClose());
+    }
+    std::unique_ptr<vt::LoopImage> boot_;
+};
+
+TEST_F(VaultHook, LegacyVaultIsResealedAndTheSecondRunChangesNothing) {
+    std::vector<unsigned char> plain(VAULT_PLAIN_SIZE, 0x42);
+    SealLegacy(plain);
+    EXPECT_EQ(UpdateVelsPKIVaultKey(), 0);
+    for (const char *pkg : {"Docker", "Hypertane", "Postvane-Server", "SwiftlenServer"})
+        EXPECT_FALSE(
+            vt::FileExists(std::string("/var/packages/") + pkg + "/target/lib/libvelspki.so.6"));
+    EXPECT_FALSE(vt::FileExists("/tmp/bootmnt/Sone.9")); // closed again
+    ASSERT_TRUE(VaultOpen());
+    const std::string resealed = vt::ReadFile("/tmp/bootmnt/Sone.9");
+    std::vector<unsigned char> got(VAULT_PLAIN_SIZE);
+    EXPECT_TRUE(VaultLoad(got.data(), got.size()));
+    EXPECT_EQ(got, plain);
+    ASSERT_TRUE(VaultClose());
+
+    EXPECT_EQ(UpdateVelsPKIVaultKey(), 0);
+    EXPECT_TRUE(vt::SyslogContains("new vault, skip update"));
+    ASSERT_TRUE(VaultOpen());
+    EXPECT_EQ(vt::ReadFile("/tmp/bootmnt/Sone.9"), resealed);
+    ASSERT_TRUE(VaultClose());
+}
+
+TEST_F(VaultHook, VaultOfAnotherDeviceIsLeftAlone) {
+    SealLegacy(std::vector<unsigned char>(VAULT_PLAIN_SIZE, 0x42));
+    vt::WriteKernelFile("vels_serial", "1930PDN999999\n");
+    EXPECT_EQ(UpdateVelsPKIVaultKey(), -1);
+    EXPECT_TRUE(vt::SyslogContains("UpdateVelsPKIVaultKey fail (load)"));
+    EXPECT_TRUE(vt::FileExists("/var/packages/Docker/target/lib/libvelspki.so"));
+}
+
+TEST(UpdateVelsPKIVaultKey, FailsWithoutABootPartition) {
+    VELS_REQUIRE_SANDBOX();
+    vt::FabricateProcSysKernel();
+    vt::WriteKernelFile("vels_install_flag", "");
+    EXPECT_EQ(UpdateVelsPKIVaultKey(), -1);
+    EXPECT_TRUE(vt::SyslogContains("UpdateVelsPKIVaultKey fail (open)"));
+}
+
+class HaPeer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELS_REQUIRE_SANDBOX();
+        for (const char *t :
+             {"/var/packages/Pairmont/target/sbin/velsha", "/usr/vels/velsha/sbin/velsha",
+              "/usr/bin/rsync", "/bin/crm_node", "/usr/local/bin/velsha", "/usr/local/bin/crm_node",
+              "/usr/bin/crm_node"})
+            Tool(t);
+        vt::MkdirP("/tmp/ha");
+        vt::WriteFile("/tmp/out-velsha--status", "healthy\n");
+        vt::WriteFile("/tmp/out-velsha--remote-name", "peer-node\n");
+        vt::WriteFile("/tmp/out-velsha--remote-drbdip", "169.254.1.2\n");
+        const std::string ais =
+            vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh");
+        vt::WriteFile("/var/packages/Pairmont/target/sbin/handle_ais.sh", ais, 0755);
+        vt::WriteFile("/usr/vels/velsha/sbin/handle_ais.sh", ais, 0755);
+    }
+};
+
+TEST_F(HaPeer, PatchesTheHandlerAndSendsItToThePeer) {
+    EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaNew, false), 0);
+    EXPECT_EQ(Calls("velsha"),
+              (std::vector<std::string>{"--status", "--remote-name", "--remote-drbdip",
+                                        "--send-webapi-to-remote VELS.Core.Upgrade status 1"}));
+    EXPECT_EQ(Calls("rsync"), (std::vector<std::string>{
+                                  "--port=874 -ltsRcp "
+                                  "--password-file=/var/packages/Pairmont/etc/confsync/rsync.pw "
+                                  "/tmp/ha/handle_ais.sh root@169.254.1.2::velsha_root"}));
+    const std::string work = vt::ReadFile("/tmp/ha/handle_ais.sh");
+    EXPECT_LT(work.find("[check patch_new]"), work.find("old check"));
+    EXPECT_LT(work.find("[upg start for passive_vxo]"), work.find("old start"));
+    EXPECT_EQ(work.find("[UPDT_PRE]"), std::string::npos);
+    // The package's own script is untouched.
+    EXPECT_EQ(vt::ReadFile("/var/packages/Pairmont/target/sbin/handle_ais.sh").find("patch_new"),
+              std::string::npos);
+}
+
+TEST_F(HaPeer, LegacyLayoutSendsTheUpdatePreMessage) {
+    EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaOld, true), 0);
+    EXPECT_EQ(Calls("crm_node"), (std::vector<std::string>{"--node=peer-node --mesg=UPDT_PRE"}));
+    EXPECT_EQ(Calls("rsync").size(), 1u);
+    const std::string work = vt::ReadFile("/tmp/ha/handle_ais.sh");
+    EXPECT_LT(work.find("[UPDT_PRE]"), work.find("old struct"));
+    vt::WriteFile("/tmp/status-crm_node--node=peer-node", "1");
+    EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaOld, true), -1);
+    EXPECT_TRUE(vt::SyslogContains("Failed to send ais to remote"));
+}
+
+TEST_F(HaPeer, StatusOtherThanHealthySkips) {
+    for (const char *word : {"Healthy\n", "healthyy\n", "warning\n"}) {
+        vt::WriteFile("/tmp/out-velsha--status", word);
+        EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaNew, false), 0) << word;
+    }
+    EXPECT_TRUE(Calls("rsync").empty());
+    EXPECT_TRUE(vt::SyslogContains("HA is not healthy(healthyy), skip run pre hook"));
+}
+
+TEST_F(HaPeer, FailuresNameTheirStep) {
+    struct Case {
+        const char *file, *content, *message;
+    };
+    const Case cases[] = {
+        {"/tmp/out-velsha--status", "", "Failed to get HA status"},
+        {"/tmp/out-velsha--remote-name", "", "Failed to get remote host name"},
+        {"/tmp/out-velsha--remote-drbdip", "\n", "Failed to get remote drbd ip"},
+        {"/tmp/status-rsync--port=874", "12",
+         "Failed to sync the updated handle ais file to remote"},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        vt::WriteFile(c.file, c.content);
+        EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaNew, false), -1) << c.message;
+        EXPECT_TRUE(vt::SyslogContains(c.message)) << c.message;
+        unlink(c.file);
+        unlink("/tmp/status-rsync--port=874");
+    }
+}
+
+class Kpti : public HaPeer {
+  protected:
+    void SetUp() override {
+        HaPeer::SetUp();
+        vt::WriteFile("/var/packages/Pairmont/INFO", "version=\"2.1-0600\"\n");
+        vt::WriteFile("/tmp/out-velsha--remote-name", "peer-node\n");
+        polls_ = 0;
+        updt::hook::PollSleep = [](unsigned) { polls_++; };
+    }
+    static inline int polls_ = 0;
+};
+
+TEST_F(Kpti, PeerConfirmsWithABooleanTrue) {
+    vt::WriteFile("/tmp/peer-answer", "{\"success\": true}");
+    EXPECT_EQ(UPDTHASetRemoteKPTI(true), 1);
+    const std::vector<std::string> calls = Calls("crm_node");
+    ASSERT_EQ(calls.size(), 1u);
+    char want[512];
+    snprintf(want, sizeof want,
+             "--node peer-node --mesg API_REQ %8d--exec api=VELS.Core.Hardware.SpectreMeltdown "
+             "method=set version=1 enable_spectre_meltdown_mitigation=true",
+             static_cast<int>(getpid()));
+    EXPECT_EQ(calls[0], want);
+}
+
+TEST_F(Kpti, PeerNameWithoutALineEndStaysWhole) {
+    vt::WriteFile("/tmp/out-velsha--remote-name", "peer-node");
+    vt::WriteFile("/tmp/peer-answer", "{\"success\": true}");
+    EXPECT_EQ(UPDTHASetRemoteKPTI(false), 1);
+    ASSERT_EQ(Calls("crm_node").size(), 1u);
+    EXPECT_EQ(Calls("crm_node")[0].rfind("--node peer-node --mesg ", 0), 0u);
+}
+
+TEST_F(Kpti, AnythingButTrueIsAFailure) {
+    for (const char *answer : {"{\"success\": 1}", "{\"success\": false}", "[true]", "garbage"}) {
+        vt::WriteFile("/tmp/peer-answer", answer);
+        EXPECT_EQ(UPDTHASetRemoteKPTI(false), 0) << answer;
+    }
+    EXPECT_TRUE(vt::SyslogContains("WebAPI failure: /tmp/ha/ha.webapi.return."));
+}
+
+TEST_F(Kpti, NoAnswerAfterFortyTwoLooks) {
+    // An answer left from before the request is not the peer's.
+    char stale[64];
+    snprintf(stale, sizeof stale, "/tmp/ha/ha.webapi.return.%d", static_cast<int>(getpid()));
+    vt::WriteFile(stale, "{\"success\": true}");
+    EXPECT_EQ(UPDTHASetRemoteKPTI(true), 0);
+    EXPECT_EQ(polls_, 41);
+    EXPECT_TRUE(vt::SyslogContains(std::string("No response: ") + stale));
+}
+
+TEST_F(Kpti, NoPeerName) {
+    for (const char *name : {"", "\n"}) {
+        vt::WriteFile("/tmp/out-velsha--remote-name", name);
+        EXPECT_EQ(UPDTHASetRemoteKPTI(true), 0);
+    }
+    EXPECT_TRUE(vt::SyslogContains("Failed to get remote host name"));
+    EXPECT_TRUE(vt::SyslogContains("Failed to get remote hostname"));
+    EXPECT_TRUE(Calls("crm_node").empty());
+}
+
+// The VM cluster's prepare decides the pre-update hook's result, as it decides the road's ending.
+TEST(UPDTHookVQXPrepare, PrepareResultsBecomeTheUpdatersCodes) {
+    VELS_REQUIRE_SANDBOX();
+    struct Case {
+        const char *name;
+        bool incompatible, upgrading;
+        int prepareStatus; // -1: no prepare program
+        int result;
+    };
+    const Case cases[] = {
+        {"compatible", false, false, 0, 0}, {"already upgrading", true, true, 0, 0},
+        {"status 2", true, false, 2, 56},   {"status 3", true, false, 3, 58},
+        {"status 9", true, false, 9, 57},   {"no prepare program", true, false, -1, 57},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-rf", "/usr/vels/etc/vqx",
+                        "/tmp/vqx.compatibility.record.overwrite.qc",
+                        "/usr/vels/bin/velsvqxupgradeprepare", "/var/packages/Hypertane"});
+        vt::WriteSettings("/etc.defaults/VERSION",
+                          {{"buildnumber", "42000"}, {"smallfixnumber", "0"}});
+        vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+        if (c.incompatible)
+            vt::WriteSettings("/tmp/vqx.compatibility.record.overwrite.qc",
+                              {{"vernum_compatible", "50000"}, {"critnum_compatible", "0"}});
+        if (c.upgrading)
+            vt::WriteFile("/usr/vels/etc/vqx/incompatible.upgrading", "");
+        vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+        vt::WriteFile("/tmp/standin-velsvqxtool.status", "--cluster-size 3\n");
+        vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxguest");
+        if (c.prepareStatus >= 0) {
+            vt::InstallStandin("scripted", "/usr/vels/bin/velsvqxupgradeprepare");
+            vt::WriteFile("/tmp/standin-velsvqxupgradeprepare.status",
+                          "* " + std::to_string(c.prepareStatus) + "\n");
+        } else {
+            unlink("/var/packages/Hypertane/target/bin/velsvqxtool");
+        }
+        EXPECT_EQ(UPDTHookVQXPrepare(), c.result) << c.name;
+    }
+}
