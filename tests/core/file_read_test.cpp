@@ -2,6 +2,7 @@
 #include <vlibc/file.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "support/files.h"
 
@@ -22,24 +23,22 @@ namespace {
 
 // A caller's hash, passed by address to the readers as they expect.
 struct Hash {
-    VLIBSZHASH *h = VLIBCHashAlloc(0);
-    ~Hash() { VLIBCSzHashFree(h); }
+    vlibc::SzHashPtr p{VLIBCHashAlloc(0)};
     std::map<std::string, std::string> Map() const {
         std::map<std::string, std::string> out;
-        for (int i = 0; i < h->buckets; ++i)
-            if (h->slots[i].key != nullptr)
-                out[h->slots[i].key] = h->slots[i].value;
+        for (int i = 0; i < p->buckets; ++i)
+            if (p->slots[i].key != nullptr)
+                out[p->slots[i].key] = p->slots[i].value;
         return out;
     }
 };
 
 struct List {
-    VLIBSZLIST *l = VLIBCSzListAlloc(0);
-    ~List() { VLIBCSzListFree(l); }
+    vlibc::SzListPtr p{VLIBCSzListAlloc(0)};
     std::vector<std::string> Items() const {
         std::vector<std::string> out;
-        for (int i = 0; i < l->count; ++i)
-            out.emplace_back(VLIBCSzListGet(l, i));
+        for (int i = 0; i < p->count; ++i)
+            out.emplace_back(VLIBCSzListGet(p.get(), i));
         return out;
     }
 };
@@ -137,7 +136,7 @@ TEST(VLIBCFileGetKeyValue, LinesEndAtAZeroByte) {
         }
     }
     Hash hash;
-    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), &hash.h), 3);
+    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p)), 3);
     EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"key", "v"}, {"c", "3"}}));
 }
 
@@ -181,12 +180,12 @@ TEST(VLIBCFileGetKeyValue, ReadErrorIsAFailureNotAnAbsentKey) {
     List list;
     EXPECT_EQ(VLIBCFileGetKeyValue(dir.path().c_str(), "key", buffer, 16, 0), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
-    EXPECT_EQ(VLIBCFileGetPair(dir.path().c_str(), &hash.h), -1);
+    EXPECT_EQ(VLIBCFileGetPair(dir.path().c_str(), vlibc::InOut(hash.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
-    EXPECT_EQ(VLIBCFileGetKeys(dir.path().c_str(), nullptr, &hash.h, "="), -1);
-    EXPECT_EQ(VLIBCFileGetSection(dir.path().c_str(), "s", &hash.h), -1);
-    EXPECT_EQ(VLIBCFileEnumSection(dir.path().c_str(), &list.l), -1);
-    EXPECT_EQ(VLIBCFileReadLines(dir.path().c_str(), &list.l), -1);
+    EXPECT_EQ(VLIBCFileGetKeys(dir.path().c_str(), nullptr, vlibc::InOut(hash.p), "="), -1);
+    EXPECT_EQ(VLIBCFileGetSection(dir.path().c_str(), "s", vlibc::InOut(hash.p)), -1);
+    EXPECT_EQ(VLIBCFileEnumSection(dir.path().c_str(), vlibc::InOut(list.p)), -1);
+    EXPECT_EQ(VLIBCFileReadLines(dir.path().c_str(), vlibc::InOut(list.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
 }
 
@@ -230,16 +229,16 @@ TEST(VLIBCFileGetPair, EveryPairLaterLinesWin) {
     WriteFile(path, "# comment=1\n; other=2\na = 1\nb=\"two words\"\nempty=\n=nokey\nnoequals\n"
                     "  \"q\" = \"x\" \n[section]\na=3\nc=x=y\n");
     Hash hash;
-    ASSERT_TRUE(VLIBCSzHashSetValue(&hash.h, "before", "kept") >= 0);
-    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), &hash.h), 6);
+    ASSERT_TRUE(VLIBCSzHashSetValue(vlibc::InOut(hash.p), "before", "kept") >= 0);
+    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p)), 6);
     EXPECT_EQ(hash.Map(), (Pairs{{"before", "kept"},
                                  {"a", "3"},
                                  {"b", "two words"},
                                  {"empty", ""},
                                  {"q", "x"},
                                  {"c", "x=y"}}));
-    EXPECT_EQ(VLIBCFileGetPair(nullptr, &hash.h), -1);
-    EXPECT_EQ(VLIBCFileGetPair((dir / "missing").c_str(), &hash.h), -1);
+    EXPECT_EQ(VLIBCFileGetPair(nullptr, vlibc::InOut(hash.p)), -1);
+    EXPECT_EQ(VLIBCFileGetPair((dir / "missing").c_str(), vlibc::InOut(hash.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
@@ -265,8 +264,8 @@ TEST(VLIBCFileGetPair, LinesWithoutAPairLeaveBadParameters) {
         WriteFile(path, c.content);
         Hash hash;
         VLIBCErrSet(0, nullptr, 0);
-        const int n = c.section ? VLIBCFileGetSection(path.c_str(), "s", &hash.h)
-                                : VLIBCFileGetPair(path.c_str(), &hash.h);
+        const int n = c.section ? VLIBCFileGetSection(path.c_str(), "s", vlibc::InOut(hash.p))
+                                : VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p));
         EXPECT_EQ(n, c.count) << c.content;
         EXPECT_EQ(VLIBCErrGet(), c.error) << c.content;
     }
@@ -293,10 +292,10 @@ TEST(VLIBCFileGetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     for (const auto &c : cases) {
         List keys;
         for (const auto &k : c.wanted)
-            VLIBCSzListPush(&keys.l, k.c_str());
+            VLIBCSzListPush(vlibc::InOut(keys.p), k.c_str());
         Hash hash;
-        int n =
-            VLIBCFileGetKeys(path.c_str(), c.passList ? keys.l : nullptr, &hash.h, c.separators);
+        int n = VLIBCFileGetKeys(path.c_str(), c.passList ? keys.p.get() : nullptr,
+                                 vlibc::InOut(hash.p), c.separators);
         EXPECT_EQ(n, int(c.expected.size()));
         EXPECT_EQ(hash.Map(), c.expected);
     }
@@ -308,11 +307,11 @@ TEST(VLIBCFileGetSection, OnlyTheFirstSectionOfThatName) {
     WriteFile(path, "a=top\n[other]\na=o\n[ main ]\na=spaced\n[main]  \na = 1\n#b=2\n"
                     "; c = 3\nnoequals\n=x\n\n[next]\nd=4\n[main]\ne=5\n");
     Hash hash;
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "main", &hash.h), 3);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "main", vlibc::InOut(hash.p)), 3);
     EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"#b", "2"}, {"; c", "3"}}));
     Hash none;
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "missing", &none.h), 0);
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), nullptr, &none.h), -1);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "missing", vlibc::InOut(none.p)), 0);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), nullptr, vlibc::InOut(none.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
@@ -351,12 +350,12 @@ TEST(VLIBCFileEnumSection, NamesAsWrittenBetweenTheBrackets) {
     std::string path = dir / "f";
     WriteFile(path, "k=v\n[a]\n[ b c ]  \n x=[y]\n[d] x\n[e]]\n[]\n[a]\n");
     List list;
-    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &list.l), 5);
+    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), vlibc::InOut(list.p)), 5);
     EXPECT_EQ(list.Items(), (Strings{"a", " b c ", "e]", "", "a"}));
 
     WriteFile(path, "[a]\n[" + std::string(1030, 'x') + "]\n");
     List tooLong;
-    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &tooLong.l), -1);
+    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), vlibc::InOut(tooLong.p)), -1);
 }
 
 TEST(VLIBCFileMatchSection, HeaderTests) {
@@ -425,11 +424,11 @@ TEST(VLIBCFileReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     std::string longLine(1500, 'x');
     WriteFile(path, "a=1\n\n" + longLine + "\nlast");
     List list;
-    VLIBCSzListPush(&list.l, "already");
-    EXPECT_EQ(VLIBCFileReadLines(path.c_str(), &list.l), 0);
+    VLIBCSzListPush(vlibc::InOut(list.p), "already");
+    EXPECT_EQ(VLIBCFileReadLines(path.c_str(), vlibc::InOut(list.p)), 0);
     EXPECT_EQ(list.Items(), (Strings{"already", "a=1\n", "\n", std::string(1023, 'x'),
                                      std::string(477, 'x') + "\n", "last"}));
-    EXPECT_EQ(VLIBCFileReadLines((dir / "missing").c_str(), &list.l), -1);
+    EXPECT_EQ(VLIBCFileReadLines((dir / "missing").c_str(), vlibc::InOut(list.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
     VLIBSZLIST *none = nullptr;
     EXPECT_EQ(VLIBCFileReadLines(path.c_str(), &none), -1);
@@ -541,15 +540,15 @@ TEST(VLIBCFileEnumDir, KindsAndPatterns) {
     };
     for (const auto &c : cases) {
         List list;
-        int n = VLIBCFileEnumDir(dir.path().c_str(), c.pattern, &list.l, c.flags);
+        int n = VLIBCFileEnumDir(dir.path().c_str(), c.pattern, vlibc::InOut(list.p), c.flags);
         Strings got = list.Items();
         std::sort(got.begin(), got.end());
         EXPECT_EQ(n, int(c.names.size()));
         EXPECT_EQ(got, c.names) << (c.pattern ? c.pattern : "(all)") << " " << c.flags;
     }
     List list;
-    EXPECT_EQ(VLIBCFileEnumDir((dir / "missing").c_str(), nullptr, &list.l, 0), -1);
+    EXPECT_EQ(VLIBCFileEnumDir((dir / "missing").c_str(), nullptr, vlibc::InOut(list.p), 0), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-    EXPECT_EQ(VLIBCFileEnumDir(dir.path().c_str(), nullptr, &list.l, -1), -1);
+    EXPECT_EQ(VLIBCFileEnumDir(dir.path().c_str(), nullptr, vlibc::InOut(list.p), -1), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }

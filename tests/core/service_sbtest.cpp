@@ -3,6 +3,7 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
 #include <vlibc/service.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -53,17 +54,17 @@ class List {
   public:
     List(std::initializer_list<const char *> items = {}) : list_(VLIBCSzListAlloc(0)) {
         for (const char *item : items)
-            VLIBCSzListPush(&list_, item);
+            VLIBCSzListPush(vlibc::InOut(list_), item);
     }
-    ~List() { VLIBCSzListFree(list_); }
     List(const List &) = delete;
     List &operator=(const List &) = delete;
-    VLIBSZLIST **ptr() { return &list_; }
-    VLIBSZLIST *get() { return list_; }
+    // For the functions that take the list's address (valid to the end of the call's statement).
+    vlibc::InOut<vlibc::SzListPtr> ptr() { return vlibc::InOut<vlibc::SzListPtr>(list_); }
+    VLIBSZLIST *get() { return list_.get(); }
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
         for (int i = 0; i < list_->count; ++i)
-            out.emplace_back(VLIBCSzListGet(list_, i));
+            out.emplace_back(VLIBCSzListGet(list_.get(), i));
         return out;
     }
     std::vector<std::string> sorted() const {
@@ -73,7 +74,7 @@ class List {
     }
 
   private:
-    VLIBSZLIST *list_;
+    vlibc::SzListPtr list_;
 };
 
 std::string Compact(json_object *obj) {

@@ -1,6 +1,7 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
 #include <vlibc/str.h>
+#include <vlibc/unique_fd.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@
 namespace {
 
 struct List {
-    VLIBSZLIST *p = VLIBCSzListAlloc(0);
-    ~List() { VLIBCSzListFree(p); }
+    vlibc::SzListPtr p{VLIBCSzListAlloc(0)};
 };
 
 std::vector<std::string> Entries(const VLIBSZLIST *l) {
@@ -52,16 +52,18 @@ TEST(VLIBCStrTok, TokAndSep) {
     for (const auto &c : cases) {
         List tok;
         List sep;
-        EXPECT_EQ(VLIBCStrTok(c.text, c.delimiters, &tok.p), static_cast<int>(c.tok.size()))
+        EXPECT_EQ(VLIBCStrTok(c.text, c.delimiters, vlibc::InOut(tok.p)),
+                  static_cast<int>(c.tok.size()))
             << c.text;
-        EXPECT_EQ(Entries(tok.p), c.tok) << c.text;
-        EXPECT_EQ(VLIBCStrSep(c.text, c.delimiters, &sep.p), static_cast<int>(c.sep.size()))
+        EXPECT_EQ(Entries(tok.p.get()), c.tok) << c.text;
+        EXPECT_EQ(VLIBCStrSep(c.text, c.delimiters, vlibc::InOut(sep.p)),
+                  static_cast<int>(c.sep.size()))
             << c.text;
-        EXPECT_EQ(Entries(sep.p), c.sep) << c.text;
+        EXPECT_EQ(Entries(sep.p.get()), c.sep) << c.text;
     }
     List l;
     VLIBSZLIST *none = nullptr;
-    EXPECT_EQ(VLIBCStrTok(nullptr, ",", &l.p), -1);
+    EXPECT_EQ(VLIBCStrTok(nullptr, ",", vlibc::InOut(l.p)), -1);
     EXPECT_EQ(VLIBCStrSep("a", ",", &none), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
@@ -93,8 +95,8 @@ TEST(VLIBCStrTok, SepPair) {
     for (const auto &c : cases) {
         List l;
         ClearError();
-        EXPECT_EQ(VLIBCStrSepPair(c.line, &l.p), c.result) << c.line;
-        EXPECT_EQ(Entries(l.p), c.pair) << c.line;
+        EXPECT_EQ(VLIBCStrSepPair(c.line, vlibc::InOut(l.p)), c.result) << c.line;
+        EXPECT_EQ(Entries(l.p.get()), c.pair) << c.line;
         if (c.result < 0) {
             EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
         }
