@@ -86,3 +86,17 @@
 #define UPDT_GLOB_DISK_COMPAT_VERSION "disk-compatibility/*.version"
 #define UPDT_PATH_DISK_COMPAT_DIR "/var/lib/disk-compatibility/"
 #define UPDT_TOOL_TAR "/bin/tar"
+
+// Reboot and power-off.
+#define UPDT_PATH_SCEMD_PID "/var/run/scemd.pid"
+#define UPDT_TOOL_REBOOT "/sbin/reboot"
+#define UPDT_TOOL_POWEROFF "/sbin/poweroff"
+#define UPDT_TOOL_HALT "/sbin/halt"
+#define UPDT_TOOL_LN "/bin/ln"
+
+// Flash (MTD) partition update.
+#define UPDT_TOOL_DD "/bin/dd"
+#define UPDT_FLASH_BACKUP_DIR "b@ckup"
+#define UPDT_PATH_MTD_PREFIX "/dev/mtd"
+#define UPDT_PATH_MSYS_MTD0 "/dev/mtd0"
+#define UPDT_PATH_IMAGE_BUFFER "/tmp/imgbuff.tmp"
