@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 namespace vels::test {
 
@@ -31,26 +32,10 @@ constexpr unsigned kLoopMajor = 7;
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-  private:
-    int fd_;
-};
-
 // Whether `loop` is still bound to the file named `image` (another sandbox may already have
 // reused the device for a file of its own).
 bool BoundTo(const std::string &loop, const std::string &image) {
-    Fd fd(open(loop.c_str(), O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(open(loop.c_str(), O_RDONLY | O_CLOEXEC));
     loop_info64 info{};
     if (fd.get() < 0 || ioctl(fd.get(), LOOP_GET_STATUS64, &info) != 0)
         return false;
@@ -66,7 +51,7 @@ LoopImage::LoopImage(const LoopImageOptions &options) : options_(options) {
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0)
         Throw("mkostemp " + tmpl);
-    Fd file(fd);
+    vlibc::UniqueFd file(fd);
     image_ = tmpl;
     try {
         size_ = static_cast<unsigned long long>(options.size_mb) << 20;
@@ -131,10 +116,10 @@ LoopImage::~LoopImage() {
 }
 
 void LoopImage::Attach(bool read_only) {
-    Fd control(open("/dev/loop-control", O_RDWR | O_CLOEXEC));
+    vlibc::UniqueFd control(open("/dev/loop-control", O_RDWR | O_CLOEXEC));
     if (control.get() < 0)
         Throw("open /dev/loop-control");
-    Fd backing(open(image_.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+    vlibc::UniqueFd backing(open(image_.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
     if (backing.get() < 0)
         Throw("open " + image_);
     // Loop devices are shared by every sandbox: another one may take the free device between
@@ -148,7 +133,7 @@ void LoopImage::Attach(bool read_only) {
         struct stat st;
         if (stat(path.c_str(), &st) != 0 && mknod(path.c_str(), S_IFBLK | 0660, dev) != 0)
             Throw("mknod " + path);
-        Fd loop(open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
+        vlibc::UniqueFd loop(open(path.c_str(), (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC));
         if (loop.get() < 0)
             Throw("open " + path);
         loop_config config{};

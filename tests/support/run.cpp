@@ -10,32 +10,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 namespace vels::test {
 
 namespace {
 
 struct Pipe {
-    int fd[2] = {-1, -1};
+    vlibc::UniqueFd readEnd, writeEnd;
     Pipe() {
+        int fd[2];
         if (pipe2(fd, O_CLOEXEC) != 0)
             throw std::system_error(errno, std::generic_category(), "pipe2");
-    }
-    Pipe(const Pipe &) = delete;
-    Pipe &operator=(const Pipe &) = delete;
-    ~Pipe() {
-        CloseRead();
-        CloseWrite();
-    }
-    void CloseRead() {
-        if (fd[0] >= 0)
-            close(fd[0]);
-        fd[0] = -1;
-    }
-    void CloseWrite() {
-        if (fd[1] >= 0)
-            close(fd[1]);
-        fd[1] = -1;
+        readEnd.reset(fd[0]);
+        writeEnd.reset(fd[1]);
     }
 };
 
@@ -57,51 +45,53 @@ RunResult RunProgram(const std::vector<std::string> &argv,
     if (pid < 0)
         throw std::system_error(errno, std::generic_category(), "fork");
     if (pid == 0) {
-        dup2(in.fd[0], 0);
-        dup2(out.fd[1], 1);
-        dup2(err.fd[1], 2);
+        dup2(in.readEnd.get(), 0);
+        dup2(out.writeEnd.get(), 1);
+        dup2(err.writeEnd.get(), 2);
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
         _exit(127);
     }
-    in.CloseRead();
-    out.CloseWrite();
-    err.CloseWrite();
+    in.readEnd.reset();
+    out.writeEnd.reset();
+    err.writeEnd.reset();
 
     // Feed stdin and drain both outputs together, so no pipe fills up and blocks the child.
     signal(SIGPIPE, SIG_IGN);
     size_t fed = 0;
     if (input.empty())
-        in.CloseWrite();
+        in.writeEnd.reset();
     char buf[4096];
-    while (out.fd[0] >= 0 || err.fd[0] >= 0) {
-        pollfd fds[3] = {{out.fd[0], POLLIN, 0}, {err.fd[0], POLLIN, 0}, {in.fd[1], POLLOUT, 0}};
+    while (out.readEnd.get() >= 0 || err.readEnd.get() >= 0) {
+        pollfd fds[3] = {{out.readEnd.get(), POLLIN, 0},
+                         {err.readEnd.get(), POLLIN, 0},
+                         {in.writeEnd.get(), POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[2].revents != 0) {
-            ssize_t n = write(in.fd[1], input.data() + fed, input.size() - fed);
+            ssize_t n = write(in.writeEnd.get(), input.data() + fed, input.size() - fed);
             if (n > 0)
                 fed += static_cast<size_t>(n);
             if (n < 0 || fed == input.size())
-                in.CloseWrite();
+                in.writeEnd.reset();
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents == 0)
                 continue;
             Pipe &p = i == 0 ? out : err;
-            ssize_t n = read(p.fd[0], buf, sizeof(buf));
+            ssize_t n = read(p.readEnd.get(), buf, sizeof(buf));
             if (n > 0)
                 (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
             else if (n == 0 || errno != EINTR)
-                p.CloseRead();
+                p.readEnd.reset();
         }
     }
-    in.CloseWrite();
+    in.writeEnd.reset();
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }
