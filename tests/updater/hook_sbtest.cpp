@@ -335,3 +335,131 @@ TEST(UPDTHookVQXPrepare, PrepareResultsBecomeTheUpdatersCodes) {
         EXPECT_EQ(UPDTHookVQXPrepare(), c.result) << c.name;
     }
 }
+
+// The check-patch branch as the peer's handler runs it for a P_CHKREQ message: stand-ins for
+// the web API, the upgrade tool and the message channel; the answer the requester gets back is
+// kept by the crm_node stand-in.
+class CheckPatchBranch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELS_REQUIRE_SANDBOX();
+        vt::MkdirP("/tmp/ha");
+        vt::MkdirP("/run");
+        vt::WriteFile("/usr/vels/bin/velswebapi",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/webapi-calls\n"
+                      "cat /tmp/webapi-answer\n",
+                      0755);
+        vt::WriteFile("/usr/vels/sbin/velsupgrade",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/upgrade-calls\n"
+                      "cat /tmp/server.pat.size >/tmp/size-seen\n"
+                      "case \"$2\" in /run/*) exit \"$(cat /tmp/status-run)\" ;; esac\n"
+                      "exit \"$(cat /tmp/status-first)\"\n",
+                      0755);
+        vt::WriteFile("/usr/bin/crm_node",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/crm-calls\n"
+                      "cp \"${2#--mesg=-fIlE-:}\" /tmp/verdict\n",
+                      0755);
+        const std::string script = "/tmp/ha/handle_ais.sh";
+        vt::WriteFile(script,
+                      vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh"));
+        ASSERT_EQ(vt::RunProgram({"/bin/sed", "-i", updt::hook::SedCheckPatch(), script}).status,
+                  0);
+    }
+    // Sends the request for path and returns the verdict file the requester got back.
+    std::string Request(const std::string &path) {
+        char msg[512];
+        snprintf(msg, sizeof msg, "P_CHKREQ%8d%s", 4242, path.c_str());
+        vt::WriteFile("/tmp/ha/msg", msg);
+        vt::RunResult r = vt::RunProgram({"/bin/sh", "/tmp/ha/handle_ais.sh", "/tmp/ha/msg"},
+                                         {{"PATH", "/usr/bin:/bin"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The branch answers in the background; its last step removes the message.
+        for (int i = 0; i < 200 && vt::FileExists("/tmp/ha/msg"); i++)
+            usleep(50000);
+        EXPECT_FALSE(vt::FileExists("/tmp/ha/msg"));
+        return vt::FileExists("/tmp/verdict") ? vt::ReadFile("/tmp/verdict") : "";
+    }
+    static std::string Lines(const char *path) {
+        return vt::FileExists(path) ? vt::ReadFile(path) : "";
+    }
+};
+
+TEST_F(CheckPatchBranch, VerdictOfTheCheck) {
+    const std::string allowed = R"({"success":true,"data":{"allow_upgrade":true}})";
+    const std::string refused = R"({"success":true,"data":{"allow_upgrade":false}})";
+    const std::string noSpace =
+        R"({"success":false,"data":{"allow_upgrade":false},"error":"no enough volume space"})";
+    struct Case {
+        const char *name;
+        std::string answer;
+        const char *first, *run; // the upgrade tool's status on the patch, then on /run's copy
+        const char *product;
+        const char *code;
+        const char *left; // where the patch is afterwards ("" deleted)
+        const char *size; // the size the tool saw ("" never called)
+        const char *upgradeCalls;
+    };
+    const Case cases[] = {
+        {"allowed", allowed, "0", "0", "7.2", "0", "/upd@te.pat", "500\n",
+         "--check-pat /upd@te.pat\n"},
+        {"6.2.2 counts it whole", allowed, "0", "0", "6.2.2", "0", "/upd@te.pat", "1000\n",
+         "--check-pat /upd@te.pat\n"},
+        {"passes from /run", allowed, "1", "0", "7.2", "0", "/run/upd@te.pat", "500\n",
+         "--check-pat /upd@te.pat\n--check-pat /run/upd@te.pat\n"},
+        {"fails twice", allowed, "1", "1", "7.2", "3", "", "500\n",
+         "--check-pat /upd@te.pat\n--check-pat /run/upd@te.pat\n"},
+        {"no room", noSpace, "0", "0", "7.2", "2", "", "", ""},
+        {"not allowed", refused, "0", "0", "7.2", "1", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-f", "/tmp/verdict", "/tmp/upgrade-calls", "/tmp/webapi-calls",
+                        "/tmp/size-seen", "/tmp/crm-calls", "/run/upd@te.pat"});
+        vt::WriteFile("/etc.defaults/VERSION",
+                      std::string("productversion=\"") + c.product + "\"\n");
+        vt::WriteFile("/upd@te.pat", std::string(1000, 'p'));
+        vt::WriteFile("/tmp/webapi-answer", c.answer);
+        vt::WriteFile("/tmp/status-first", c.first);
+        vt::WriteFile("/tmp/status-run", c.run);
+        // A link planted where the size goes is replaced, never written through.
+        vt::WriteFile("/tmp/victim", "keep");
+        unlink("/tmp/server.pat.size");
+        ASSERT_EQ(symlink("/tmp/victim", "/tmp/server.pat.size"), 0);
+
+        EXPECT_EQ(Request("/upd@te.pat"), std::string("P_CHKRES\n4242\n") + c.code) << c.name;
+        // A failed check is made once more on the patch moved to /run.
+        std::string asked;
+        for (int i = std::string(c.code) == "0" && std::string(c.first) == "0" ? 1 : 2; i > 0; i--)
+            asked += "--exec api=VELS.Core.Upgrade method=status\n";
+        EXPECT_EQ(Lines("/tmp/webapi-calls"), asked) << c.name;
+        EXPECT_EQ(Lines("/tmp/upgrade-calls"), c.upgradeCalls) << c.name;
+        EXPECT_EQ(Lines("/tmp/size-seen"), c.size) << c.name;
+        for (const char *p : {"/upd@te.pat", "/run/upd@te.pat"})
+            EXPECT_EQ(vt::FileExists(p), std::string(c.left) == p) << c.name << " " << p;
+        EXPECT_EQ(vt::ReadFile("/tmp/victim"), "keep") << c.name;
+        EXPECT_FALSE(vt::FileExists("/tmp/server.pat.size")) << c.name;
+        const std::string crm = Lines("/tmp/crm-calls");
+        EXPECT_EQ(crm.rfind("--node=peer --mesg=-fIlE-:/tmp/ha/.ha.patch.check.", 0), 0u) << crm;
+        EXPECT_TRUE(vt::ListDir("/tmp/ha").size() == 1u) << c.name; // only the handler is left
+    }
+}
+
+// A name from the peer that is not a plain file of the root directory is refused unseen.
+TEST_F(CheckPatchBranch, PatchNamesOutsideTheRootDirectoryAreRefused) {
+    vt::WriteFile("/tmp/webapi-answer", R"({"data":{"allow_upgrade":true}})");
+    vt::WriteFile("/tmp/status-first", "1");
+    vt::WriteFile("/tmp/status-run", "1");
+    vt::WriteFile("/a/upd@te.pat", "p");
+    vt::WriteFile("/upd@te.pat", "p");
+    vt::WriteFile("/etc/patch.pat", "p");
+    for (const char *path : {"/a/upd@te.pat", "/..", "/../etc/patch.pat", "/./upd@te.pat",
+                             "upd@te.pat", "/upd@te.pat;touch /tmp/pwned", "/$(touch /tmp/pwned)",
+                             "/`touch /tmp/pwned`", "/upd@te.pat /etc/patch.pat", "/*.pat"}) {
+        unlink("/tmp/verdict");
+        EXPECT_EQ(Request(path), "P_CHKRES\n4242\n1") << path;
+    }
+    EXPECT_EQ(Lines("/tmp/webapi-calls"), "");
+    EXPECT_EQ(Lines("/tmp/upgrade-calls"), "");
+    EXPECT_FALSE(vt::FileExists("/tmp/pwned"));
+    for (const char *p : {"/a/upd@te.pat", "/upd@te.pat", "/etc/patch.pat"})
+        EXPECT_TRUE(vt::FileExists(p)) << p;
+}
