@@ -463,3 +463,39 @@ TEST_F(CheckPatchBranch, PatchNamesOutsideTheRootDirectoryAreRefused) {
     for (const char *p : {"/a/upd@te.pat", "/upd@te.pat", "/etc/patch.pat"})
         EXPECT_TRUE(vt::FileExists(p)) << p;
 }
+
+// A hard pre-update hook that fails stops the run with its result: the VM cluster refusing.
+TEST(UPDTHookRunType, HardHookFailureStopsThePreUpdateRun) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", "42000"}, {"smallfixnumber", "0"}});
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+    vt::WriteSettings("/tmp/vqx.compatibility.record.overwrite.qc",
+                      {{"vernum_compatible", "50000"}, {"critnum_compatible", "0"}});
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+    vt::WriteFile("/tmp/standin-velsvqxtool.status", "--cluster-size 3\n");
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxguest");
+    vt::InstallStandin("scripted", "/usr/vels/bin/velsvqxupgradeprepare");
+    vt::WriteFile("/tmp/standin-velsvqxupgradeprepare.status", "* 2\n");
+    EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 56);
+    EXPECT_TRUE(vt::SyslogContains("upgrade flow is interruptted by hard type pre-hook, err=56"));
+    // Version 0 runs without the version message.
+    EXPECT_FALSE(vt::SyslogContains("execute hook action for version: 0"));
+    EXPECT_TRUE(vt::SyslogContains("failed to execute action: 0"));
+}
+
+// The post-update run reports a failed rollback and still succeeds.
+TEST(UPDTHookVQXRollback, FailedRollbackIsReportedAndThePostRunSucceeds) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", "42000"}});
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "no"}});
+    EXPECT_EQ(UPDTHookVQXRollback(), 0);
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+    EXPECT_EQ(UPDTHookVQXRollback(), -1); // no tool to roll back with
+    EXPECT_TRUE(vt::SyslogContains("Failed to rollback upgrade prepare, ret: -1"));
+    EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_POST), 0);
+    EXPECT_TRUE(vt::SyslogContains("post-hook of version 0 failed, err=255"));
+    EXPECT_TRUE(vt::SyslogContains("failed to execute action: 0"));
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+    EXPECT_EQ(UPDTHookVQXRollback(), 0);
+    EXPECT_EQ(Calls("velsvqxtool"), (std::vector<std::string>{"--vxo-upgrade-prepare-rollback"}));
+}
