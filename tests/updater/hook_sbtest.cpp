@@ -499,3 +499,54 @@ TEST(UPDTHookVQXRollback, FailedRollbackIsReportedAndThePostRunSucceeds) {
     EXPECT_EQ(UPDTHookVQXRollback(), 0);
     EXPECT_EQ(Calls("velsvqxtool"), (std::vector<std::string>{"--vxo-upgrade-prepare-rollback"}));
 }
+
+// The whole KPTI hook on the active node: the local setting read from the web API goes to the
+// peer; a setting that cannot be read fails the hook before the peer is asked.
+TEST_F(Kpti, HookCarriesTheLocalSettingToThePeer) {
+    vt::WriteFile("/tmp/.ha.running", "");
+    vt::WriteFile("/tmp/ha_role_active", "");
+    Tool("/usr/vels/bin/velswebapi");
+    struct Case {
+        const char *support, *local, *peer;
+        int result;
+        const char *sent;    // the value asked of the peer ("" not asked)
+        const char *message; // logged
+    };
+    const Case cases[] = {
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":true},"success":true})",
+         R"({"success":true})", 0, "true", "Succeeded in synchronizing KPTI setting"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":false}})", R"({"success":true})",
+         0, "false", "KPTI setting: disabled"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":false}})", R"({"success":false})",
+         -1, "false", "Failed to set remote KPTI"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":"true"}})", "", -1, "",
+         "Failed to check KPTI resposne"},
+        {"yes", R"({"enable_spectre_meltdown_mitigation":true})", "", -1, "",
+         "Failed to check KPTI resposne"},
+        {"yes", "", "", -1, "", "Failed to get local KPTI setting"},
+        {"no", R"({"data":{"enable_spectre_meltdown_mitigation":true}})", "", 0, "",
+         "Do not support KPTI"},
+    };
+    for (const Case &c : cases) {
+        vt::WriteFile(vt::kStandinLog, "");
+        vt::WriteFile(vt::kSandboxSyslog, "");
+        vt::WriteFile("/etc.defaults/velsinfo.conf",
+                      std::string("support_spectre_meltdown_mitigation=\"") + c.support + "\"\n");
+        vt::WriteFile("/tmp/out-velswebapi--exec", c.local);
+        vt::WriteFile("/tmp/peer-answer", c.peer);
+        EXPECT_EQ(UPDTHookSyncKPTI(), c.result) << c.local;
+        EXPECT_TRUE(vt::SyslogContains(c.message)) << c.message;
+        const std::vector<std::string> asked = Calls("crm_node");
+        if (c.sent[0] == '\0') {
+            EXPECT_TRUE(asked.empty()) << c.local;
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u) << c.local;
+        EXPECT_NE(asked[0].find(std::string("enable_spectre_meltdown_mitigation=") + c.sent),
+                  std::string::npos)
+            << asked[0];
+        EXPECT_EQ(Calls("velswebapi"),
+                  (std::vector<std::string>{
+                      "--exec api=VELS.Core.Hardware.SpectreMeltdown method=get version=1"}));
+    }
+}
