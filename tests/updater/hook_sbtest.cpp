@@ -550,3 +550,92 @@ TEST_F(Kpti, HookCarriesTheLocalSettingToThePeer) {
                       "--exec api=VELS.Core.Hardware.SpectreMeltdown method=get version=1"}));
     }
 }
+
+// The start branch on the passive peer: the HA tool starts the upgrade where it knows how (a
+// package build above 556), otherwise the branch prepares it with the patch the active side
+// sent. The handler's output pipe stays open until the background part is done.
+TEST(StartPassiveBranch, UpgradeStartsByTheHaToolOrByThePatch) {
+    VELS_REQUIRE_SANDBOX();
+    Tool("/var/packages/Pairmont/target/sbin/velsha");
+    Tool("/usr/bin/initctl");
+    Tool("/usr/vels/sbin/velsupgrade");
+    const std::string script = "/tmp/ha/handle_ais.sh";
+    vt::WriteFile(script, vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh"));
+    ASSERT_EQ(vt::RunProgram({"/bin/sed", "-i", updt::hook::SedStartPassive(), script}).status, 0);
+    // The branch's label "START   )" is the shell pattern START.
+    vt::WriteFile("/tmp/ha/msg", "START");
+    struct Case {
+        const char *name, *version, *hybrid, *product;
+        const char *patch;   // present on the peer ("" none)
+        const char *upgrade; // exit status of the upgrade tool
+        std::vector<std::string> ha, upgradeCalls;
+        bool prepared, constraintKept;
+    };
+    const Case cases[] = {
+        {"new package",
+         "2.1-0557",
+         "false",
+         "7.2",
+         "",
+         "0",
+         {"--upg-start-passive"},
+         {},
+         false,
+         true},
+        {"hybrid patch here",
+         "2.1-0556",
+         "true",
+         "7.2",
+         "/upd@te_passv.pat",
+         "0",
+         {"--upg-start-passive"},
+         {},
+         true,
+         true},
+        {"patch from /run",
+         "2.1-0300",
+         "false",
+         "6.2",
+         "",
+         "0",
+         {},
+         {"--patch /run/upd@te.pat"},
+         true,
+         false},
+        {"patch fails",
+         "2.1-0300",
+         "true",
+         "7.2",
+         "",
+         "1",
+         {"--unbind-local"},
+         {"--patch /run/upd@te_passv.pat"},
+         true,
+         true},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-f", "/upd@te.pat", "/upd@te_passv.pat", "/var/lib/ha/ha.upg"});
+        vt::WriteFile(vt::kStandinLog, "");
+        vt::WriteFile("/var/packages/Pairmont/INFO",
+                      std::string("version=\"") + c.version + "\"\n");
+        vt::WriteFile("/tmp/.ha.conf", std::string("is_hybrid=\"") + c.hybrid + "\"\n");
+        vt::WriteFile("/etc.defaults/VERSION",
+                      std::string("productversion=\"") + c.product + "\"\n");
+        vt::WriteFile("/var/lib/ha/upg.passive.constraint", "");
+        if (c.patch[0] != '\0')
+            vt::WriteFile(c.patch, "p");
+        vt::WriteFile("/tmp/status-velsupgrade--patch", c.upgrade);
+        vt::RunResult r =
+            vt::RunProgram({"/bin/sh", script, "/tmp/ha/msg"}, {{"PATH", "/usr/bin:/bin"}});
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(Calls("initctl"),
+                  (std::vector<std::string>{"stop pkg-velsha-upgrade-passive-prestart"}))
+            << c.name;
+        EXPECT_EQ(Calls("velsha"), c.ha) << c.name;
+        EXPECT_EQ(Calls("velsupgrade"), c.upgradeCalls) << c.name;
+        EXPECT_EQ(vt::FileExists("/var/lib/ha/ha.upg") ? vt::ReadFile("/var/lib/ha/ha.upg") : "",
+                  c.prepared ? "role=\"passive\"\n" : "")
+            << c.name;
+        EXPECT_EQ(vt::FileExists("/var/lib/ha/upg.passive.constraint"), c.constraintKept) << c.name;
+    }
+}
