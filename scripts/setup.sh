@@ -8,7 +8,7 @@ packages=(
   libxml2-dev libjson-c-dev libicu-dev libsodium-dev libfuse3-dev jq
   libgtest-dev libgmock-dev libbenchmark-dev
   xz-utils e2fsprogs util-linux mount procps coreutils gzip tar bsdutils python3-minimal
-  qemu-system-x86 linux-image-amd64 busybox-static fdisk mdadm dosfstools smartmontools udev dmsetup mtd-utils
+  qemu-system-x86 linux-image-amd64 busybox-static fdisk mdadm dosfstools smartmontools udev dmsetup mtd-utils sg3-utils
 )
 
 missing=()

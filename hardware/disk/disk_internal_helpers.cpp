@@ -1,0 +1,71 @@
+// Helpers shared by the disk functions: device names of paths, trusted files, kernel lines.
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "velshw_disk_internal.h"
+
+namespace velshw {
+
+bool DevNameFromPath(const char *szPath, char *szName, size_t size) {
+    if (szPath == nullptr || szName == nullptr || size == 0)
+        return false;
+    szName[0] = '\0';
+    if (strncmp(szPath, "/dev/", 5) != 0)
+        return false;
+    // "%s" stops at white space; so does this copy.
+    const char *p = szPath + 5;
+    size_t n = strcspn(p, " \t\n\v\f\r");
+    if (n == 0)
+        return false;
+    if (n > size - 1)
+        n = size - 1;
+    memcpy(szName, p, n);
+    szName[n] = '\0';
+    if (strchr(szName, '/') != nullptr || strcmp(szName, ".") == 0 || strcmp(szName, "..") == 0) {
+        szName[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+FILE *TrustedFileOpen(const char *szPath) {
+    int fd = open(szPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0) {
+        close(fd);
+        errno = EPERM;
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "r");
+    if (stream == nullptr)
+        close(fd);
+    return stream;
+}
+
+int FirstLineRead(const char *szPath, char *line, size_t size) {
+    FILE *stream = fopen(szPath, "re");
+    if (stream == nullptr)
+        return -1;
+    char *got = fgets(line, static_cast<int>(size), stream);
+    int saved = errno;
+    fclose(stream);
+    if (got == nullptr) {
+        line[0] = '\0';
+        errno = saved;
+        return -1;
+    }
+    line[strcspn(line, "\n")] = '\0';
+    return 0;
+}
+
+const char *LastComponent(const char *szDisk) {
+    const char *slash = strrchr(szDisk, '/');
+    return slash != nullptr ? slash + 1 : szDisk;
+}
+
+} // namespace velshw
