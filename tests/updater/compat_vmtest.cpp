@@ -33,7 +33,7 @@ std::string Reason() {
         if (line.rfind("reason=", 0) == 0) {
             std::string v = line.substr(7);
             return v.size() >= 2 && v.front() == '"' && v.back() == '"' ? v.substr(1, v.size() - 2)
-                                                                         : v;
+                                                                        : v;
         }
     return "<none>";
 }
@@ -44,20 +44,29 @@ void Appliance(const std::string &db, int version) {
     char mask[32];
     snprintf(mask, sizeof mask, "0x%x", 1u << index);
     vt::WriteSettings("/etc.defaults/velsinfo.conf",
-                      {{"unique", "vels_x86_64_vx1621"}, {"upnpmodelname", "VX1621"},
-                       {"internalportcfg", mask}, {"usbportcfg", "0x0"}, {"esataportcfg", "0x0"},
+                      {{"unique", "vels_x86_64_vx1621"},
+                       {"upnpmodelname", "VX1621"},
+                       {"internalportcfg", mask},
+                       {"usbportcfg", "0x0"},
+                       {"esataportcfg", "0x0"},
                        {"support_disk_compatibility", "yes"},
                        // A virtual unit: its disks answer SCSI commands, not ATA ones.
                        {"velsbios", "kvmx64"}});
-    vt::WriteSettings("/etc.defaults/VERSION", {{"majorversion", "7"}, {"minorversion", "2"},
-                                                {"buildphase", "0"}, {"buildnumber", "72806"},
-                                                {"base", "72806"}, {"nano", "0"}});
-    vt::WriteSettings(std::string(kUpdate) + "/VERSION",
-                      {{"unique", "vels_x86_64_vx1621"}, {"majorversion", "7"},
-                       {"minorversion", "3"}, {"buildphase", "0"},
-                       {"buildnumber", "80000"}, {"extractsize", "1024"},
-                       {"packageextractsize", "1024"}, {"indexdbextractsize", "0"},
-                       {"velshdpackimgextractsize", "0"}});
+    vt::WriteSettings("/etc.defaults/VERSION", {{"majorversion", "7"},
+                                                {"minorversion", "2"},
+                                                {"buildphase", "0"},
+                                                {"buildnumber", "72806"},
+                                                {"base", "72806"},
+                                                {"nano", "0"}});
+    vt::WriteSettings(std::string(kUpdate) + "/VERSION", {{"unique", "vels_x86_64_vx1621"},
+                                                          {"majorversion", "7"},
+                                                          {"minorversion", "3"},
+                                                          {"buildphase", "0"},
+                                                          {"buildnumber", "80000"},
+                                                          {"extractsize", "1024"},
+                                                          {"packageextractsize", "1024"},
+                                                          {"indexdbextractsize", "0"},
+                                                          {"velshdpackimgextractsize", "0"}});
     vt::WriteSettings(std::string(kUpdate) + "/texts/enu/strings",
                       {{"fwupgrade_upgrade_vxo_warning", "Update the drive firmware first"},
                        {"must_read_description_short", "Read this"}});
