@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_ratio.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +21,7 @@ namespace {
 constexpr int kKeys = 1000;
 
 struct Fixture {
-    std::string dir, path;
+    std::string dir, path, sections;
     std::vector<std::string> keys;
     size_t bytes = 0;
 
@@ -54,6 +56,17 @@ struct Fixture {
         fwrite(text.data(), 1, text.size(), fp);
         fclose(fp);
         bytes = text.size();
+        // The same lines in ten sections of a hundred.
+        std::string sectioned;
+        for (int i = 0; i < kKeys; ++i) {
+            if (i % 100 == 0)
+                sectioned += "[section" + std::to_string(i / 100) + "]\n";
+            sectioned += keys[size_t(i)] + "=\"v" + std::to_string(i) + "\"\n";
+        }
+        sections = dir + "/sections.conf";
+        fp = fopen(sections.c_str(), "we");
+        fwrite(sectioned.data(), 1, sectioned.size(), fp);
+        fclose(fp);
     }
     ~Fixture() { std::filesystem::remove_all(dir); }
 };
@@ -67,8 +80,9 @@ Fixture &F() {
 void BM_PlainBufferedRead(benchmark::State &state) {
     Fixture &f = F();
     std::vector<char> buf(1 << 16);
+    const std::string &path = state.range(0) == 0 ? f.path : f.sections;
     for (auto _ : state) {
-        FILE *fp = fopen(f.path.c_str(), "re");
+        FILE *fp = fopen(path.c_str(), "re");
         size_t total = 0, n;
         while ((n = fread(buf.data(), 1, buf.size(), fp)) > 0)
             total += n;
@@ -77,7 +91,7 @@ void BM_PlainBufferedRead(benchmark::State &state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes));
 }
-BENCHMARK(BM_PlainBufferedRead);
+BENCHMARK(BM_PlainBufferedRead)->Arg(0)->Arg(1);
 
 // The floor read line by line, as the readers do.
 void BM_PlainGetline(benchmark::State &state) {
@@ -153,6 +167,18 @@ void BM_FileGetKeysTen(benchmark::State &state) {
 }
 BENCHMARK(BM_FileGetKeysTen);
 
+// One key of the sixth of ten sections.
+void BM_FileGetSectionValue(benchmark::State &state) {
+    Fixture &f = F();
+    char value[256];
+    const std::string &key = f.keys[550];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            VLIBCFileGetSectionValue(f.sections.c_str(), "section5", key.c_str(), value, 256));
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_FileGetSectionValue);
+
 // Lookups in the hash once the file has been read.
 void BM_HashGetValue(benchmark::State &state) {
     Fixture &f = F();
@@ -169,4 +195,10 @@ BENCHMARK(BM_HashGetValue);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    return vels::bench::RunWithRatios(
+        argc, argv,
+        {{"BM_FileGetKeyValue", "BM_PlainBufferedRead/0", 2.0, false},
+         {"BM_FileGetKeyValueLast", "BM_PlainBufferedRead/0", 2.0, false},
+         {"BM_FileGetSectionValue", "BM_PlainBufferedRead/1", 2.0, false}});
+}

@@ -29,8 +29,7 @@ bool ReadList(int dirFd, const char *directory, std::string *text) {
     vlibc::UniqueFd fd(openat(dirFd, VLIBC_CKSUM_FILE_NAME, O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open %s/%s [%m]", directory, VLIBC_CKSUM_FILE_NAME);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return false;
+        return VLIBC_ERR_FAIL_AS(ERR_OPEN_FAILED, false);
     }
     char buffer[4096];
     for (;;) {
@@ -39,15 +38,13 @@ bool ReadList(int dirFd, const char *directory, std::string *text) {
             continue;
         if (n < 0) {
             VLIBC_LOG_ERR("Failed to read %s/%s [%m]", directory, VLIBC_CKSUM_FILE_NAME);
-            VLIBC_ERR_SET(ERR_READ_FAILED);
-            return false;
+            return VLIBC_ERR_FAIL_AS(ERR_READ_FAILED, false);
         }
         if (n == 0)
             return true;
         if (text->size() + static_cast<size_t>(n) > kMaxListBytes) {
             VLIBC_LOG_ERR("%s/%s is too long", directory, VLIBC_CKSUM_FILE_NAME);
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
-            return false;
+            return VLIBC_ERR_FAIL_AS(ERR_BAD_FORMAT, false);
         }
         text->append(buffer, static_cast<size_t>(n));
     }
@@ -58,20 +55,17 @@ int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry)
     vlibc::UniqueFd fd(openat(dirFd, entry.name, O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open %s/%s [%m]", directory, entry.name);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     struct stat st;
     if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         VLIBC_LOG_ERR("%s/%s is not a regular file", directory, entry.name);
-        VLIBC_ERR_SET(ERR_STAT_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_STAT_FAILED);
     }
     if (st.st_size != entry.size) {
         VLIBC_LOG_ERR("size of %s/%s is %lld, expected %lld", directory, entry.name,
                       static_cast<long long>(st.st_size), entry.size);
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     }
     uint32_t crc = 0;
     long long size = 0;
@@ -82,8 +76,7 @@ int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry)
     if (crc != entry.crc || size != entry.size) {
         VLIBC_LOG_ERR("checksum of %s/%s is %u %lld, expected %u %lld", directory, entry.name, crc,
                       size, entry.crc, entry.size);
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     }
     if (entry.hasSample) {
         long first = 0, second = 0, third = 0;
@@ -94,8 +87,7 @@ int CheckEntry(int dirFd, const char *directory, const VLIBC_CKSUM_ENTRY &entry)
         if (first + third != entry.sampleSum || second != entry.sampleCount) {
             VLIBC_LOG_ERR("sample of %s/%s is %ld %ld, expected %ld %ld", directory, entry.name,
                           first + third, second, entry.sampleSum, entry.sampleCount);
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
-            return -1;
+            return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
         }
     }
     return 0;
@@ -105,8 +97,7 @@ int CheckDir(const char *directory) {
     vlibc::UniqueFd dirFd(open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0) {
         VLIBC_LOG_ERR("Failed to open directory %s [%m]", directory);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     std::string text;
     if (!ReadList(dirFd.get(), directory, &text))
@@ -147,8 +138,7 @@ int CheckDir(const char *directory) {
     }
     if (entries == 0) {
         VLIBC_LOG_ERR("%s/%s lists no file", directory, VLIBC_CKSUM_FILE_NAME);
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     }
     if (result != 0)
         VLIBCErrSet(code, file, line);
@@ -158,14 +148,11 @@ int CheckDir(const char *directory) {
 } // namespace
 
 extern "C" int VLIBCCksumCheckDir(const char *directory) {
-    if (directory == nullptr || directory[0] == '\0') {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (directory == nullptr || directory[0] == '\0')
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return CheckDir(directory);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

@@ -35,20 +35,16 @@ template <typename T> bool ParseDecimal(std::string_view field, T *out) {
 } // namespace
 
 extern "C" int VLIBCCksumParseLine(const char *line, VLIBC_CKSUM_ENTRY *entry) {
-    if (line == nullptr || entry == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (line == nullptr || entry == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     std::string_view rest(line);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
         rest.remove_suffix(1);
 
     // Control characters (a line end inside the line, escapes) belong to no field.
     for (char c : rest)
-        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) {
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
-            return -1;
-        }
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F)
+            return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
 
     std::string_view fields[6];
     size_t count = 0;
@@ -81,10 +77,8 @@ extern "C" int VLIBCCksumParseLine(const char *line, VLIBC_CKSUM_ENTRY *entry) {
         ok = ParseDecimal(fields[3], &parsed.sampleSum) &&
              ParseDecimal(fields[4], &parsed.sampleCount);
     }
-    if (!ok) {
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
-    }
+    if (!ok)
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     std::memcpy(parsed.name, name.data(), name.size());
     parsed.name[name.size()] = '\0';
     *entry = parsed;

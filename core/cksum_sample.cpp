@@ -40,8 +40,7 @@ int SampleDescriptor(int fd, long long size, long *first, long *second, long *th
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) { // an error, or the file shrank under us
-                VLIBC_ERR_SET(ERR_READ_FAILED);
-                return -1;
+                return VLIBC_ERR_FAIL(ERR_READ_FAILED);
             }
             got += static_cast<size_t>(n);
         }
@@ -60,23 +59,15 @@ int SampleDescriptor(int fd, long long size, long *first, long *second, long *th
 } // namespace vlibc::cksum
 
 extern "C" int VLIBCCksumSample(const char *path, long *first, long *second, long *third) {
-    if (path == nullptr || first == nullptr || second == nullptr || third == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || first == nullptr || second == nullptr || third == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fd.get() < 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     struct stat st;
-    if (fstat(fd.get(), &st) != 0) {
-        VLIBC_ERR_SET(ERR_STAT_FAILED);
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        VLIBC_ERR_SET(ERR_STAT_FAILED);
-        return -1;
-    }
+    if (fstat(fd.get(), &st) != 0)
+        return VLIBC_ERR_FAIL(ERR_STAT_FAILED);
+    if (!S_ISREG(st.st_mode))
+        return VLIBC_ERR_FAIL(ERR_STAT_FAILED);
     return vlibc::cksum::SampleDescriptor(fd.get(), st.st_size, first, second, third);
 }

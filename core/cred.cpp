@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "proc_internal.h"
 #include "vlibc_log.h"
@@ -30,10 +31,7 @@ struct ErrText {
     const char *Pick(int) { return buf; }
 };
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-using PwBuffer = std::unique_ptr<char, FreeDeleter>;
+using PwBuffer = vlibc::FreePtr<char>;
 
 // The buffer for one getpw*_r call and its size in *size; empty (logged) without memory.
 PwBuffer AllocPwBuffer(long *size) {

@@ -30,15 +30,11 @@ extern "C" int VLIBCErrGetLine(void) {
 }
 
 extern "C" int VLIBCErrorLogSet(const char *path, const char *message) {
-    if (path == nullptr || message == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || message == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     FILE *fp = fopen(path, "a+e");
-    if (fp == nullptr) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fp == nullptr)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if (fprintf(fp, "%s", message) < 0 || fputs("\n", fp) == EOF) {
         VLIBC_ERR_SET(ERR_WRITE_FAILED);
         fclose(fp);

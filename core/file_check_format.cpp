@@ -7,9 +7,7 @@
 // Only the plain and the quoted key=value forms: a format is handed the key and the value and
 // nothing else, and every line it makes must read back as that key and value.
 extern "C" int VLIBCFileCheckFormat(const char *format) {
-    if (!vlibc::settings_write::FormOf(format)) {
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return 0;
-    }
+    if (!vlibc::settings_write::FormOf(format))
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_FORMAT, 0);
     return 1;
 }

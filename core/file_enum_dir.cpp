@@ -9,15 +9,11 @@
 
 extern "C" int VLIBCFileEnumDir(const char *dir, const char *pattern, VLIBSZLIST **pList,
                                 int flags) {
-    if (dir == nullptr || pList == nullptr || *pList == nullptr || flags < 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (dir == nullptr || pList == nullptr || *pList == nullptr || flags < 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     DIR *d = opendir(dir);
-    if (d == nullptr) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (d == nullptr)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if ((flags & (FILE_ENUM_DIR | FILE_ENUM_FILE)) == 0)
         flags |= FILE_ENUM_DIR | FILE_ENUM_FILE;
     while (const dirent *e = readdir(d)) {

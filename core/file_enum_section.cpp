@@ -41,10 +41,8 @@ extern "C" int VLIBCFileMatchSection(const char *line, int length, const char *s
 }
 
 extern "C" int VLIBCFileEnumSection(const char *path, VLIBSZLIST **pList) {
-    if (path == nullptr || pList == nullptr || *pList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || pList == nullptr || *pList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     std::string name;
     const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
         if (!IsSectionLine(line))

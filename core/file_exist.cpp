@@ -13,10 +13,8 @@ extern "C" int VLIBCFileExist(const char *path) {
 }
 
 extern "C" int VLIBCFileCheckDir(const char *path) {
-    if (path == nullptr || path[0] != '/' || path[1] == '\0') {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (path == nullptr || path[0] != '/' || path[1] == '\0')
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     struct stat st;
     if (stat(path, &st) != 0) {
         if (errno != ENOENT)

@@ -10,10 +10,8 @@
 using namespace vlibc::settings;
 
 extern "C" int VLIBCFileGetPair(const char *path, VLIBSZHASH **pHash) {
-    if (path == nullptr || pHash == nullptr || *pHash == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || pHash == nullptr || *pHash == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     std::string key, value;
     const int rc = ForEachLine(path, VLIBC_SETTINGS_SITE, [&](std::string_view line) {
         return IsCommentLine(line) ? Step::Next

@@ -12,10 +12,8 @@ using namespace vlibc::settings_write;
 namespace {
 
 int Hash2File(FILE *stream, const char *section, const VLIBSZHASH *hash, Form form) {
-    if (section != nullptr && fprintf(stream, "[%s]\n", section) < 0) {
-        VLIBC_ERR_SET(ERR_WRITE_FAILED);
-        return -1;
-    }
+    if (section != nullptr && fprintf(stream, "[%s]\n", section) < 0)
+        return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     if (hash == nullptr)
         return 0;
     for (int i = 0; i < hash->buckets; ++i) {
@@ -23,10 +21,8 @@ int Hash2File(FILE *stream, const char *section, const VLIBSZHASH *hash, Form fo
         if (s.key == nullptr || s.value == nullptr)
             continue;
         const std::string line = FormatLine(form, s.key, s.value);
-        if (fwrite(line.data(), 1, line.size(), stream) != line.size()) {
-            VLIBC_ERR_SET(ERR_WRITE_FAILED);
-            return -1;
-        }
+        if (fwrite(line.data(), 1, line.size(), stream) != line.size())
+            return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     }
     return 0;
 }
@@ -35,54 +31,39 @@ int Hash2File(FILE *stream, const char *section, const VLIBSZHASH *hash, Form fo
 
 extern "C" int VLIBCHashFileHash2File(FILE *stream, const char *section, const VLIBSZHASH *hash,
                                       const char *format) {
-    if (stream == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    if (VLIBCFileCheckFormat(format) == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (stream == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    if (VLIBCFileCheckFormat(format) == 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // Nothing written may add lines beyond the header and one line per entry.
-    if ((section != nullptr && HasLineBreak(section)) || !IsWritableHash(hash)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if ((section != nullptr && HasLineBreak(section)) || !IsWritableHash(hash))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return Hash2File(stream, section, hash, *FormOf(format));
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 
 extern "C" int VLIBCFileSetPair(const char *path, const VLIBSZHASH *hash, const char *format) {
-    if (path == nullptr || hash == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || hash == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // Refused before the file is truncated, so a bad call leaves it as it was.
-    if (VLIBCFileCheckFormat(format) == 0 || !IsWritableHash(hash)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (VLIBCFileCheckFormat(format) == 0 || !IsWritableHash(hash))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // Created or truncated in place; never through a link, never waiting on a FIFO.
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fd < 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     FILE *fp = fdopen(fd, "w");
     if (fp == nullptr) {
         close(fd);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     int rc = VLIBCHashFileHash2File(fp, nullptr, hash, format);
     // Content that never reached the disk is a failed write, not a success.

@@ -25,10 +25,8 @@ std::optional<std::string> Upper(const char *s) {
 } // namespace
 
 extern "C" int VLIBCFileLineMatch(const char *line, const char *pattern, int flags) {
-    if (line == nullptr || pattern == nullptr || flags < 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (line == nullptr || pattern == nullptr || flags < 0)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     if (line[0] == ';' || line[0] == '#')
         return 0;
     try {
@@ -51,7 +49,6 @@ extern "C" int VLIBCFileLineMatch(const char *line, const char *pattern, int fla
         }
         return sl.find(sp) != std::string_view::npos ? 1 : 0;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return 0;
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, 0);
     }
 }

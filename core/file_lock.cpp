@@ -67,10 +67,8 @@ extern "C" int VLIBCFileLock(int request, int timeout) {
     uint32_t req = static_cast<uint32_t>(request);
     uint32_t wanted = req & ~kOperationMask;
     uint32_t op = req & kOperationMask;
-    if (!IsLockOperation(op)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (!IsLockOperation(op))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     VLIBC_FILE_LOCK *table = VLIBCFileLockTableGet();
     if (table == nullptr || VLIBCFileLockCheckDir() != 0)
         return -1;
@@ -85,10 +83,8 @@ extern "C" int VLIBCFileLock(int request, int timeout) {
         case Attempt::Retry:
             break;
         }
-        if (!wait.Next()) {
-            VLIBC_ERR_SET(ERR_LOCK_FAILED);
-            return -1;
-        }
+        if (!wait.Next())
+            return VLIBC_ERR_FAIL(ERR_LOCK_FAILED);
     }
 }
 

@@ -94,10 +94,8 @@ extern "C" int VLIBCFileLockCheckDir(void) {
         // Never create through a symbolic link, nor wait on a FIFO left in the lock's place.
         int fd =
             open(e->path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444);
-        if (fd < 0) {
-            VLIBC_ERR_SET(ERR_OPEN_FAILED);
-            return -1;
-        }
+        if (fd < 0)
+            return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
         if (fchmod(fd, 0444) != 0)
             VLIBC_LOG_ERR("fchmod failed, %m");
         close(fd);

@@ -5,15 +5,11 @@
 #include <cstdio>
 
 extern "C" int VLIBCFileReadLines(const char *path, VLIBSZLIST **pList) {
-    if (path == nullptr || pList == nullptr || *pList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || pList == nullptr || *pList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     FILE *fp = fopen(path, "re");
-    if (fp == nullptr) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fp == nullptr)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     char buffer[1024];
     int rc = 0;
     while (fgets(buffer, sizeof(buffer), fp) != nullptr) {

@@ -16,16 +16,13 @@ namespace {
 // line cannot be written, so a failure leaves no file behind.
 int CreateWithLine(const char *path, const std::string &line) {
     int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fd < 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     FILE *fp = fdopen(fd, "w");
     if (fp == nullptr) {
         close(fd);
         unlink(path);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     bool ok = fwrite(line.data(), 1, line.size(), fp) == line.size();
     ok = fflush(fp) == 0 && ok;
@@ -33,8 +30,7 @@ int CreateWithLine(const char *path, const std::string &line) {
     ok = fclose(fp) == 0 && ok;
     if (!ok) {
         unlink(path);
-        VLIBC_ERR_SET(ERR_WRITE_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     }
     return 1;
 }
@@ -43,18 +39,14 @@ int SetKeyValue(const char *path, const char *key, const char *value, Form form)
     const std::string newLine = FormatLine(form, key, value);
     Source src;
     bool missing = false;
-    if (int err = src.Open(path, &missing); err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (int err = src.Open(path, &missing); err != 0)
+        return VLIBC_ERR_FAIL(err);
     if (missing)
         return CreateWithLine(path, newLine);
 
     TempFile tmp(path);
-    if (int err = tmp.Create(); err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (int err = tmp.Create(); err != 0)
+        return VLIBC_ERR_FAIL(err);
     bool replaced = false;
     std::string_view raw;
     while (src.Next(raw)) {
@@ -67,24 +59,16 @@ int SetKeyValue(const char *path, const char *key, const char *value, Form form)
         } else {
             ok = tmp.Write(raw);
         }
-        if (!ok) {
-            VLIBC_ERR_SET(ERR_WRITE_FAILED);
-            return -1;
-        }
+        if (!ok)
+            return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     }
-    if (src.Failed()) {
-        VLIBC_ERR_SET(ERR_WRITE_FAILED);
-        return -1;
-    }
-    if (!replaced && ((tmp.NeedsNewline() && !tmp.Write("\n")) || !tmp.Write(newLine))) {
-        VLIBC_ERR_SET(ERR_WRITE_FAILED);
-        return -1;
-    }
+    if (src.Failed())
+        return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
+    if (!replaced && ((tmp.NeedsNewline() && !tmp.Write("\n")) || !tmp.Write(newLine)))
+        return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     const struct stat &st = src.Stat();
-    if (int err = tmp.Commit(st.st_uid, st.st_gid, st.st_mode); err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (int err = tmp.Commit(st.st_uid, st.st_gid, st.st_mode); err != 0)
+        return VLIBC_ERR_FAIL(err);
     return 1;
 }
 
@@ -92,23 +76,16 @@ int SetKeyValue(const char *path, const char *key, const char *value, Form form)
 
 extern "C" int VLIBCFileSetKeyValue(const char *path, const char *key, const char *value,
                                     const char *format) {
-    if (path == nullptr || key == nullptr || value == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    if (VLIBCFileCheckFormat(format) == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || key == nullptr || value == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    if (VLIBCFileCheckFormat(format) == 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // A key or value must never add lines to the file (nor a key read back as another).
-    if (!IsWritableKey(key) || !IsWritableValue(value)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (!IsWritableKey(key) || !IsWritableValue(value))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return SetKeyValue(path, key, value, *FormOf(format));
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

@@ -16,10 +16,6 @@ namespace settings = vlibc::settings;
 
 namespace {
 
-struct ListFree {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-
 struct Pass {
     VLIBSZHASH *setHash;
     VLIBSZHASH *removeHash;
@@ -40,8 +36,7 @@ bool LineKeyMoveHash2File(Pass &pass, std::string_view raw, std::string_view tex
     if (!piece || !piece->separated) {
         if (pass.tmp.Write(raw))
             return true;
-        VLIBC_ERR_SET(ERR_WRITE_FAILED);
-        return false;
+        return VLIBC_ERR_FAIL_AS(ERR_WRITE_FAILED, false);
     }
     const std::string key(settings::TrimSpace(piece->piece));
     *failedKey = key;
@@ -55,10 +50,8 @@ bool LineKeyMoveHash2File(Pass &pass, std::string_view raw, std::string_view tex
         return true;
     }
     if (const char *value = VLIBCSzHashGetValue(pass.setHash, key.c_str())) {
-        if (!pass.tmp.Write(FormatLine(pass.form, key, value))) {
-            VLIBC_ERR_SET(ERR_WRITE_FAILED);
-            return false;
-        }
+        if (!pass.tmp.Write(FormatLine(pass.form, key, value)))
+            return VLIBC_ERR_FAIL_AS(ERR_WRITE_FAILED, false);
         if (VLIBCSzHashRemoveKey(pass.setHash, key.c_str()) == nullptr) {
             VLIBC_LOG_ERR("VLIBCSzHashRemoveKey() szKey=%s", key.c_str());
             return false;
@@ -68,17 +61,14 @@ bool LineKeyMoveHash2File(Pass &pass, std::string_view raw, std::string_view tex
     }
     if (pass.tmp.Write(raw))
         return true;
-    VLIBC_ERR_SET(ERR_WRITE_FAILED);
-    return false;
+    return VLIBC_ERR_FAIL_AS(ERR_WRITE_FAILED, false);
 }
 
 // The keys the file did not hold, in the hash's slot order.
 bool AppendRemaining(Pass &pass) {
-    std::unique_ptr<VLIBSZLIST, ListFree> keys(VLIBCSzListAlloc(1024));
-    if (!keys) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return false;
-    }
+    vlibc::SzListPtr keys(VLIBCSzListAlloc(1024));
+    if (!keys)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, false);
     VLIBSZLIST *list = keys.release();
     int n = VLIBCSzHashEnumKey(pass.setHash, &list);
     keys.reset(list);
@@ -94,10 +84,8 @@ bool AppendRemaining(Pass &pass) {
         if (value == nullptr)
             continue;
         if ((pass.tmp.NeedsNewline() && !pass.tmp.Write("\n")) ||
-            !pass.tmp.Write(FormatLine(pass.form, key, value))) {
-            VLIBC_ERR_SET(ERR_WRITE_FAILED);
-            return false;
-        }
+            !pass.tmp.Write(FormatLine(pass.form, key, value)))
+            return VLIBC_ERR_FAIL_AS(ERR_WRITE_FAILED, false);
         ++pass.changes;
     }
     return true;
@@ -106,15 +94,11 @@ bool AppendRemaining(Pass &pass) {
 int SetKeys(const char *path, VLIBSZHASH *setHash, VLIBSZHASH *removeHash, const char *format) {
     Source src;
     bool missing = false;
-    if (int err = src.Open(path, &missing); err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (int err = src.Open(path, &missing); err != 0)
+        return VLIBC_ERR_FAIL(err);
     TempFile tmp(path);
-    if (int err = tmp.Create(); err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (int err = tmp.Create(); err != 0)
+        return VLIBC_ERR_FAIL(err);
     Pass pass{setHash, removeHash, *FormOf(format), tmp};
     if (!missing) {
         std::string_view raw;
@@ -128,10 +112,8 @@ int SetKeys(const char *path, VLIBSZHASH *setHash, VLIBSZHASH *removeHash, const
                 return -1;
             }
         }
-        if (src.Failed()) {
-            VLIBC_ERR_SET(ERR_WRITE_FAILED);
-            return -1;
-        }
+        if (src.Failed())
+            return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     }
     if (!AppendRemaining(pass))
         return -1;
@@ -143,10 +125,8 @@ int SetKeys(const char *path, VLIBSZHASH *setHash, VLIBSZHASH *removeHash, const
     int err = tmp.Commit(uid, gid, mode);
     if (err == ERR_RENAME_FAILED)
         VLIBC_LOG_ERR("file set keys rename fail %d [%m]", errno);
-    if (err != 0) {
-        VLIBC_ERR_SET(err);
-        return -1;
-    }
+    if (err != 0)
+        return VLIBC_ERR_FAIL(err);
     return pass.changes;
 }
 
@@ -154,23 +134,16 @@ int SetKeys(const char *path, VLIBSZHASH *setHash, VLIBSZHASH *removeHash, const
 
 extern "C" int VLIBCFileSetKeys(const char *path, VLIBSZHASH *setHash, VLIBSZHASH *removeHash,
                                 const char *format) {
-    if (path == nullptr || setHash == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    if (VLIBCFileCheckFormat(format) == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || setHash == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    if (VLIBCFileCheckFormat(format) == 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // No value may add lines to the file (nor a key read back as another).
-    if (!IsWritableHash(setHash)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (!IsWritableHash(setHash))
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return SetKeys(path, setHash, removeHash, format);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

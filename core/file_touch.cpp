@@ -12,8 +12,7 @@
 extern "C" int VLIBCFileTouch(const char *path) {
     if (path == nullptr) {
         VLIBC_LOG_ERR("Bad parameters");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     if (VLIBCFileExist(path) == 1)
         return 0;

@@ -102,14 +102,12 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
                 return true;
             })) {
             VLIBC_LOG_ERR("Failed to open /proc/mounts, errno=%m");
-            VLIBC_ERR_SET(ERR_OPEN_FAILED);
-            return -1;
+            return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
         }
         slots = static_cast<FS_INFO **>(calloc(count > 0 ? count : 1, sizeof(FS_INFO *)));
         if (slots == nullptr) {
             VLIBC_LOG_ERR("Failed to calloc for FS_INFO pointer array");
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return -1;
+            return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         }
         int filled = 0;
         for (int i = 0; i < count; ++i) {
@@ -140,8 +138,7 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
 extern "C" int FSInfoGet(const char *szPath, FS_INFO **ppInfo) {
     if (szPath == nullptr || ppInfo == nullptr) {
         VLIBC_LOG_ERR("bad parameter");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     VLIBSZLIST *list = VLIBCSzListAlloc(LIST_MIN_SIZE);
     if (list == nullptr)

@@ -42,20 +42,17 @@ extern "C" int VELSFSMkdirP(const char *szPath, const char **ppFailPos, int repl
                             gid_t gid, mode_t mode) {
     if (szPath == nullptr) {
         VLIBC_LOG_ERR("Invaild Argument (%s)=[%d]\n", "((void *)0) != szPath", 0);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     if (*szPath == '\0') {
         VLIBC_LOG_ERR("Invaild Argument (%s)=[%d]\n", "0 != *szPath", 0);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     std::string copy;
     try {
         copy = szPath;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 
     const bool exactMode = mode != static_cast<mode_t>(-1);

@@ -8,17 +8,13 @@
 #include <memory>
 #include <mntent.h>
 #include <string_view>
+#include <vlibc/unique_fd.hpp>
 
 namespace vlibc::fs {
 
-namespace {
-struct MntCloser {
-    void operator()(FILE *fp) const { endmntent(fp); }
-};
-} // namespace
-
 bool ForEachMount(const char *path, const std::function<bool(const MountLine &)> &visit) {
-    std::unique_ptr<FILE, MntCloser> fp(setmntent(path, "re"));
+    // endmntent does no more than close the stream.
+    vlibc::UniqueFile fp(setmntent(path, "re"));
     if (!fp)
         return false;
     std::array<char, 4096> buf{};

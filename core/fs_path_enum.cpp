@@ -31,8 +31,7 @@ bool Passes(const VLIB_FS_FILTER *filter, const vlibc::fs::MountLine &line) {
 extern "C" int VLIBFSPathEnum(const VLIB_FS_FILTER *pFilter, VLIBSZLIST **ppList) {
     if (ppList == nullptr || *ppList == nullptr) {
         VLIBC_LOG_DEBUG("bad parameter");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     bool pushed = true;
     try {
@@ -45,12 +44,10 @@ extern "C" int VLIBFSPathEnum(const VLIB_FS_FILTER *pFilter, VLIBSZLIST **ppList
             });
         if (!opened) {
             VLIBC_LOG_DEBUG("Failed to open /proc/mounts, errno=%m");
-            VLIBC_ERR_SET(ERR_OPEN_FAILED);
-            return -1;
+            return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
         }
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
     // A directory that could not be added would silently go missing from the caller's view.
     return pushed ? 0 : -1;

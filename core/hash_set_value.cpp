@@ -31,10 +31,8 @@ void StoreNew(VLIBSZHASH *hash, int i, const char *key, size_t keyLen, const cha
 // The live entries of old, in slot order, in a new block; tombstones and dead bytes are dropped.
 VLIBSZHASH *Rebuild(const VLIBSZHASH *old, int buckets, int capacity) {
     VLIBSZHASH *hash = NewBlock(buckets, capacity);
-    if (hash == nullptr) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (hash == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     for (int i = 0; i < old->buckets; ++i) {
         const VLIBSZHASH_SLOT &s = old->slots[i];
         if (s.key == nullptr)
@@ -61,10 +59,8 @@ VLIBSZHASH *Reserve(VLIBSZHASH *hash, long long need) {
         capacity = c + need + a * (b - n);
     }
     // Sizes past int would wrap the header's fields: refuse rather than corrupt the block.
-    if (capacity > INT_MAX || buckets > INT_MAX / int(sizeof(VLIBSZHASH_SLOT))) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (capacity > INT_MAX || buckets > INT_MAX / int(sizeof(VLIBSZHASH_SLOT)))
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     return Rebuild(hash, int(buckets), int(capacity));
 }
 
@@ -118,7 +114,6 @@ extern "C" int VLIBCSzHashSetValue(VLIBSZHASH **pHash, const char *key, const ch
         }
         return slot;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

@@ -70,10 +70,8 @@ extern "C" VLIBSZLIST *VLIBCSzListAlloc(int size) {
         size = LIST_MIN_SIZE;
     }
     auto *list = static_cast<VLIBSZLIST *>(std::malloc(static_cast<size_t>(size)));
-    if (list == nullptr) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (list == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     vlibc::list::Init(list, size, LIST_UNSORTED);
     return list;
 }

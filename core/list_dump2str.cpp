@@ -22,10 +22,8 @@ extern "C" int VLIBCSzListDump2Str(const VLIBSZLIST *list, const char *separator
         const char *entry = list->entries[i];
         const size_t length = std::strlen(entry);
         total += static_cast<int64_t>(length) + (i > 0 ? static_cast<int64_t>(separatorLength) : 0);
-        if (total >= bufferSize) {
-            VLIBC_ERR_SET(ERR_LIST_TOO_LONG);
-            return -1;
-        }
+        if (total >= bufferSize)
+            return VLIBC_ERR_FAIL(ERR_LIST_TOO_LONG);
         if (i > 0) {
             std::memcpy(end, separator, separatorLength);
             end += separatorLength;

@@ -10,20 +10,14 @@
 using namespace vlibc::list;
 
 extern "C" VLIBSZLIST *VLIBCSzListExpand(VLIBSZLIST *list) {
-    if (list == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
-    if (list->size > INT_MAX / 2) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (list == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
+    if (list->size > INT_MAX / 2)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     const int32_t size = list->size * 2;
     auto *bigger = static_cast<VLIBSZLIST *>(std::malloc(static_cast<size_t>(size)));
-    if (bigger == nullptr) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (bigger == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     Init(bigger, size, list->kind);
     bigger->count = list->count;
     // Only live entries are copied: the bytes of removed strings are reclaimed here.

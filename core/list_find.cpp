@@ -35,10 +35,8 @@ int VLIBISzListSearch(const VLIBSZLIST *list, int high, int low, const char *s, 
 }
 
 extern "C" int VLIBCSzListFind(const VLIBSZLIST *list, const char *s) {
-    if (list == nullptr || s == nullptr || list->kind == LIST_CASE_SORTED) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (list == nullptr || s == nullptr || list->kind == LIST_CASE_SORTED)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     if (list->kind == LIST_SORTED) {
         const int r = VLIBISzListSearch(list, list->count - 1, 0, s, 0);
         return r < 0 ? -1 : r;
@@ -52,10 +50,8 @@ extern "C" int VLIBCSzListFind(const VLIBSZLIST *list, const char *s) {
 }
 
 extern "C" int VLIBCSzListCaseFind(const VLIBSZLIST *list, const char *s) {
-    if (list == nullptr || s == nullptr || list->kind == LIST_SORTED) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (list == nullptr || s == nullptr || list->kind == LIST_SORTED)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     if (list->kind == LIST_CASE_SORTED) {
         const int r = VLIBISzListSearch(list, list->count - 1, 0, s, 1);
         return r < 0 ? -1 : r;

@@ -11,10 +11,8 @@
 using namespace vlibc::list;
 
 extern "C" int VLIBCSzListInsert(VLIBSZLIST **pList, int index, const char *s) {
-    if (pList == nullptr || *pList == nullptr || s == nullptr || index < 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (pList == nullptr || *pList == nullptr || s == nullptr || index < 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     VLIBSZLIST *list = *pList;
     const int n = list->count;
     const size_t len = std::strlen(s);
@@ -27,10 +25,8 @@ extern "C" int VLIBCSzListInsert(VLIBSZLIST **pList, int index, const char *s) {
     // The block size is a 32-bit field: a request that cannot fit in any block is refused
     // before the growth arithmetic can overflow.
     const int64_t inUse = static_cast<int64_t>(list->size) - list->free;
-    if (inUse + entryBytes + static_cast<int64_t>(len) + 2 > INT_MAX) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (inUse + entryBytes + static_cast<int64_t>(len) + 2 > INT_MAX)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // A string that lives inside this list (an entry being moved or duplicated) would be freed
     // with the old block by the first growth: keep a copy while growing.
     std::string aside;
@@ -39,17 +35,14 @@ extern "C" int VLIBCSzListInsert(VLIBSZLIST **pList, int index, const char *s) {
         try {
             aside.assign(s, len);
         } catch (const std::bad_alloc &) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return -1;
+            return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         }
         s = aside.c_str();
     }
     while (list->free < entryBytes + StringCost(list, len)) {
         VLIBSZLIST *bigger = VLIBCSzListExpand(list);
-        if (bigger == nullptr) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return -1;
-        }
+        if (bigger == nullptr)
+            return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         list = bigger;
         *pList = list;
     }
@@ -71,17 +64,13 @@ extern "C" int VLIBCSzListInsert(VLIBSZLIST **pList, int index, const char *s) {
 }
 
 extern "C" int VLIBCSzListPush(VLIBSZLIST **pList, const char *s) {
-    if (pList == nullptr || *pList == nullptr || s == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (pList == nullptr || *pList == nullptr || s == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     return VLIBCSzListInsert(pList, (*pList)->count, s);
 }
 
 extern "C" int VLIBCSzListInsertFirst(VLIBSZLIST **pList, const char *s) {
-    if (pList == nullptr || *pList == nullptr || s == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (pList == nullptr || *pList == nullptr || s == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     return VLIBCSzListInsert(pList, 0, s);
 }

@@ -12,11 +12,6 @@ using namespace vlibc::list;
 
 namespace {
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
-
 int FindByKind(const VLIBSZLIST *list, int kind, const char *s) {
     return kind == LIST_CASE_SORTED ? VLIBCSzListCaseFind(list, s) : VLIBCSzListFind(list, s);
 }
@@ -40,74 +35,78 @@ bool PushAll(VLIBSZLIST **pTo, const VLIBSZLIST *from) {
     return true;
 }
 
-// Builds the union into *pOut. dst is the destination as it stood (a separate list when the
-// union goes into a new one, else *pOut itself, already compacted).
-bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
-           int srcKind, bool makeNew) {
-    const bool dstSorted = IsSortedKind(dstKind);
-    const bool srcSorted = IsSortedKind(srcKind);
-    // In place dst is *pOut, which any push may move: only its count is taken from it, here.
+// Each union below builds into *pOut. dst is the destination as it stood (a separate list when
+// the union goes into a new one, else *pOut itself, already compacted). In place dst is *pOut,
+// which any push may move: only its count is taken from it before the first push.
+
+// Neither list sorted: the destination's entries, then the source's that it lacks, in order.
+bool UnionUnsorted(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, bool makeNew) {
+    if (makeNew && !PushAll(pOut, dst)) {
+        return false;
+    }
+    const int32_t original = (*pOut)->count;
+    for (int32_t j = 0; j < src->count; ++j) {
+        const char *s = src->entries[j];
+        if (!IsGap(src, s) && !InFirst(*pOut, original, s) && VLIBCSzListPush(pOut, s) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A sorted source into an unsorted destination: the source's entries, then the destination's
+// that the source lacks.
+bool UnionSortedSource(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int srcKind,
+                       bool makeNew) {
     const int32_t dstCount = dst->count;
+    if (!PushAll(pOut, src)) {
+        return false;
+    }
+    if (makeNew) {
+        for (int32_t i = 0; i < dstCount; ++i) {
+            const char *d = dst->entries[i];
+            if (!IsGap(dst, d) && FindByKind(src, srcKind, d) < 0 && VLIBCSzListPush(pOut, d) < 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // In place the destination's own copy of a shared string goes; the source's stays.
+    for (int32_t i = dstCount - 1; i >= 0; --i) {
+        if (FindByKind(src, srcKind, (*pOut)->entries[i]) >= 0) {
+            VLIBCSzListRemove(*pOut, i);
+        }
+    }
+    return true;
+}
 
-    if (!dstSorted && !srcSorted) {
-        if (makeNew && !PushAll(pOut, dst)) {
+// An unsorted source into a sorted destination: the source's entries it lacks are added, and
+// the result sorted again (in place).
+bool UnionUnsortedSource(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src,
+                         int dstKind, bool makeNew) {
+    if (makeNew) {
+        if (!PushAll(pOut, dst)) {
             return false;
         }
-        const int32_t original = (*pOut)->count;
-        for (int32_t j = 0; j < src->count; ++j) {
-            const char *s = src->entries[j];
-            if (!IsGap(src, s) && !InFirst(*pOut, original, s) && VLIBCSzListPush(pOut, s) < 0) {
-                return false;
-            }
-        }
-        return true;
+    } else {
+        (*pOut)->kind = LIST_UNSORTED;
     }
-
-    if (!dstSorted) {
-        if (!PushAll(pOut, src)) {
+    for (int32_t j = 0; j < src->count; ++j) {
+        const char *s = src->entries[j];
+        if (!IsGap(src, s) && FindByKind(*pOut, dstKind, s) < 0 && VLIBCSzListPush(pOut, s) < 0) {
             return false;
         }
-        if (makeNew) {
-            for (int32_t i = 0; i < dstCount; ++i) {
-                const char *d = dst->entries[i];
-                if (!IsGap(dst, d) && FindByKind(src, srcKind, d) < 0 &&
-                    VLIBCSzListPush(pOut, d) < 0) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        // In place the destination's own copy of a shared string goes; the source's stays.
-        for (int32_t i = dstCount - 1; i >= 0; --i) {
-            if (FindByKind(src, srcKind, (*pOut)->entries[i]) >= 0) {
-                VLIBCSzListRemove(*pOut, i);
-            }
-        }
-        return true;
     }
-
-    if (!srcSorted) {
-        if (makeNew) {
-            if (!PushAll(pOut, dst)) {
-                return false;
-            }
-        } else {
-            (*pOut)->kind = LIST_UNSORTED;
-        }
-        for (int32_t j = 0; j < src->count; ++j) {
-            const char *s = src->entries[j];
-            if (!IsGap(src, s) && FindByKind(*pOut, dstKind, s) < 0 &&
-                VLIBCSzListPush(pOut, s) < 0) {
-                return false;
-            }
-        }
-        if (!makeNew) {
-            VLIBCSzListSort(*pOut, dstKind);
-        }
-        return true;
+    if (!makeNew) {
+        VLIBCSzListSort(*pOut, dstKind);
     }
+    return true;
+}
 
-    // Both sorted, same kind: merge.
+// Both sorted, the same kind: a merge.
+bool UnionMerge(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
+                bool makeNew) {
+    const int32_t dstCount = dst->count;
     if (!makeNew) {
         (*pOut)->kind = LIST_UNSORTED;
     }
@@ -166,28 +165,35 @@ bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int 
     return true;
 }
 
+bool Union(VLIBSZLIST **pOut, const VLIBSZLIST *dst, const VLIBSZLIST *src, int dstKind,
+           int srcKind, bool makeNew) {
+    const bool dstSorted = IsSortedKind(dstKind);
+    const bool srcSorted = IsSortedKind(srcKind);
+    if (!dstSorted && !srcSorted)
+        return UnionUnsorted(pOut, dst, src, makeNew);
+    if (!dstSorted)
+        return UnionSortedSource(pOut, dst, src, srcKind, makeNew);
+    if (!srcSorted)
+        return UnionUnsortedSource(pOut, dst, src, dstKind, makeNew);
+    return UnionMerge(pOut, dst, src, dstKind, makeNew);
+}
+
 } // namespace
 
 extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST *source,
                                      int flags) {
-    if (pDestination == nullptr || *pDestination == nullptr || source == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (pDestination == nullptr || *pDestination == nullptr || source == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     const int dstKind = (*pDestination)->kind;
     const int srcKind = source->kind;
-    if (IsSortedKind(dstKind) && IsSortedKind(srcKind) && dstKind != srcKind) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (IsSortedKind(dstKind) && IsSortedKind(srcKind) && dstKind != srcKind)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     // A union with itself would read the source from a block that the first growing push frees.
-    ListPtr selfCopy;
+    vlibc::SzListPtr selfCopy;
     if (source == *pDestination) {
         selfCopy.reset(Clone(source));
-        if (!selfCopy) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return nullptr;
-        }
+        if (!selfCopy)
+            return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
         source = selfCopy.get();
     }
 
@@ -195,10 +201,8 @@ extern "C" VLIBSZLIST *VLIBCSzListOr(VLIBSZLIST **pDestination, const VLIBSZLIST
         const VLIBSZLIST *dst = *pDestination;
         const int64_t size =
             static_cast<int64_t>(dst->size) - dst->free + source->size - source->free;
-        if (size > INT_MAX) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return nullptr;
-        }
+        if (size > INT_MAX)
+            return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
         VLIBSZLIST *result = VLIBCSzListAlloc(static_cast<int>(size));
         if (result == nullptr) {
             return nullptr;

@@ -8,10 +8,8 @@
 using namespace vlibc::list;
 
 extern "C" const char *VLIBCSzListRemove(VLIBSZLIST *list, int index) {
-    if (list == nullptr || index < 0 || index >= list->count || list->count == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (list == nullptr || index < 0 || index >= list->count || list->count == 0)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     const char *taken = list->entries[index];
     std::memmove(&list->entries[index], &list->entries[index + 1],
                  static_cast<size_t>(list->count - index - 1) * sizeof(char *));
@@ -21,18 +19,14 @@ extern "C" const char *VLIBCSzListRemove(VLIBSZLIST *list, int index) {
 }
 
 extern "C" const char *VLIBCSzListRemoveFirst(VLIBSZLIST *list) {
-    if (list == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (list == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     return VLIBCSzListRemove(list, 0);
 }
 
 extern "C" const char *VLIBCSzListRemoveLast(VLIBSZLIST *list) {
-    if (list == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (list == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     return VLIBCSzListRemove(list, list->count - 1);
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-struct SodiumFree {
-    void operator()(unsigned char *p) const { sodium_free(p); }
-};
-
 // One line of the address file: exactly twelve hexadecimal digits and the line end.
 bool ParseAddressLine(const char *line, size_t n, unsigned char out[6]) {
     if (n != 13 || line[12] != '\n')
@@ -48,8 +44,7 @@ extern "C" bool MacAddressesHash(unsigned char *buf, size_t len) {
     if (count < 1 || count > 65535)
         return false;
     const size_t total = 6u * count;
-    std::unique_ptr<unsigned char, SodiumFree> bytes(
-        static_cast<unsigned char *>(sodium_malloc(total)));
+    vlibc::SodiumPtr<unsigned char> bytes(static_cast<unsigned char *>(sodium_malloc(total)));
     if (!bytes)
         return false;
     vlibc::UniqueFile f(fopen(VLIBC_PATH_MAC_ADDRESSES, "re"));

@@ -79,10 +79,8 @@ extern "C" int VLIBCProcFork(unsigned int flags) {
     if (flags & PROC_FORK_DETACH)
         guard.emplace();
     pid_t pid = fork();
-    if (pid < 0) {
-        VLIBC_ERR_SET(ERR_FORK_FAILED);
-        return -1;
-    }
+    if (pid < 0)
+        return VLIBC_ERR_FAIL(ERR_FORK_FAILED);
     if (pid == 0) {
         PrepareChild(flags);
         return 0;
@@ -93,14 +91,11 @@ extern "C" int VLIBCProcFork(unsigned int flags) {
     if (vlibc::proc::WaitRetry(pid, &status) < 0) {
         if (errno == ECHILD)
             return 1;
-        VLIBC_ERR_SET(ERR_FORK_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_FORK_FAILED);
     }
     // An intermediate process ended by a signal never confirmed the second fork.
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        VLIBC_ERR_SET(ERR_FORK_FAILED);
-        return -1;
-    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return VLIBC_ERR_FAIL(ERR_FORK_FAILED);
     return 1;
 }
 

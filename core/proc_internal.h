@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdarg>
+#include <cstddef>
 #include <sys/types.h>
 
 namespace vlibc::proc {
@@ -26,6 +27,11 @@ class ChildWaitGuard {
     Change change_ = Change::None;
     struct sigaction saved_ {};
 };
+
+// Whether the text of a /proc command line or stat file contains pattern: buf holds the n bytes
+// read and a terminator after them; every NUL inside the data but the last becomes a blank, so
+// the arguments read as one line.
+bool ProcTextContains(char *buf, size_t n, const char *pattern);
 
 // waitpid(pid, status, 0), repeated while it is interrupted.
 pid_t WaitRetry(pid_t pid, int *status);

@@ -8,16 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <vlibc/unique_fd.hpp>
 
 #include "proc_internal.h"
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
-
-} // namespace
 
 extern "C" int VLIBCProcIsPidAlive(int pid) {
     // kill(0, 0) and kill(-1, 0) ask about groups of processes and succeed.
@@ -30,15 +23,11 @@ extern "C" int VLIBCProcIsPidAlive(int pid) {
 }
 
 extern "C" int VLIBCProcPidFileRead(const char *path) {
-    if (path == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
-    std::unique_ptr<FILE, FileCloser> f(fopen(path, "re"));
-    if (!f) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (path == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    vlibc::UniqueFile f(fopen(path, "re"));
+    if (!f)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     // A decimal number after optional blanks. Only 1..INT_MAX name a process: anything larger
     // would turn into 0 or a negative pid, which kill takes as a whole group of processes.
     int c;
@@ -61,22 +50,25 @@ extern "C" int VLIBCProcPidFileRead(const char *path) {
 }
 
 extern "C" int VLIBCProcSignalByPidFile(const char *path, int signal) {
-    if (path == nullptr || signal < 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (path == nullptr || signal < 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     int pid = VLIBCProcPidFileRead(path);
-    if (pid <= 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (pid <= 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if (kill(pid, signal) != 0) {
+        // errno stays kill's (the alive check reads it).
+        const int saved = errno;
         VLIBC_ERR_SET(vlibc::proc::kErrSyscallFailed);
+        errno = saved;
         return -1;
     }
     return 0;
 }
 
 extern "C" int VLIBCProcIsAliveByPidFile(const char *path) {
-    return VLIBCProcSignalByPidFile(path, 0) == 0 ? 1 : 0;
+    if (VLIBCProcSignalByPidFile(path, 0) == 0)
+        return 1;
+    // As for VLIBCProcIsPidAlive, a process that we may not signal (another user's) is alive:
+    // else a caller without root would take a running daemon for dead and start a second one.
+    return VLIBCErrGet() == vlibc::proc::kErrSyscallFailed && errno == EPERM ? 1 : 0;
 }

@@ -136,15 +136,11 @@ extern "C" void VLIBCProcPopenAtforkChild(void) {
 
 extern "C" FILE *VLIBCProcPopen(const char *path, const char *mode, char *const argv[]) {
     Mode m;
-    if (path == nullptr || mode == nullptr || argv == nullptr || !ParseMode(mode, &m)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (path == nullptr || mode == nullptr || argv == nullptr || !ParseMode(mode, &m))
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        VLIBC_ERR_SET(vlibc::proc::kErrSyscallFailed);
-        return nullptr;
-    }
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return VLIBC_ERR_FAIL_AS(vlibc::proc::kErrSyscallFailed, nullptr);
     // The caller's end stays close-on-exec whatever the mode, so that no later child of this
     // process holds it open and keeps this child from seeing the end of its input.
     int callerEnd = m.read ? fds[0] : fds[1];
@@ -153,8 +149,7 @@ extern "C" FILE *VLIBCProcPopen(const char *path, const char *mode, char *const 
     if (rec == nullptr) {
         close(fds[0]);
         close(fds[1]);
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     }
     ListLock();
     pid_t pid = fork();
@@ -185,28 +180,22 @@ extern "C" FILE *VLIBCProcPopen(const char *path, const char *mode, char *const 
 }
 
 extern "C" FILE *VLIBCProcPopenl(const char *path, const char *mode, const char *arg, ...) {
-    if (path == nullptr || mode == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (path == nullptr || mode == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     va_list ap;
     va_start(ap, arg);
     char **argv = vlibc::proc::ArgvBuild(path, arg, ap);
     va_end(ap);
-    if (argv == nullptr) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    if (argv == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     FILE *stream = VLIBCProcPopen(path, mode, argv);
     free(argv);
     return stream;
 }
 
 extern "C" int VLIBCProcPclose(FILE *stream) {
-    if (stream == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (stream == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // Set before the close: the child may end as soon as its pipe is closed.
     vlibc::proc::ChildWaitGuard guard;
     pid_t pid = -1;
@@ -222,30 +211,23 @@ extern "C" int VLIBCProcPclose(FILE *stream) {
         }
     }
     ListUnlock();
-    if (pid < 0) {
-        VLIBC_ERR_SET(ERR_CLOSE_FAILED);
-        return -1;
-    }
+    if (pid < 0)
+        return VLIBC_ERR_FAIL(ERR_CLOSE_FAILED);
     int status = 0;
     if (vlibc::proc::WaitRetry(pid, &status) < 0) {
         if (errno == ECHILD)
             return 0;
-        VLIBC_ERR_SET(ERR_CLOSE_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_CLOSE_FAILED);
     }
     // Callers read the exit status from bits 8 to 15, where a death by a signal shows as 0.
-    if (!WIFEXITED(status)) {
-        VLIBC_ERR_SET(ERR_EXEC_FAILED);
-        return -1;
-    }
+    if (!WIFEXITED(status))
+        return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
     return status;
 }
 
 extern "C" char *VLIBCProcFgets(char *buf, int size, FILE *stream) {
-    if (buf == nullptr || size <= 0 || stream == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (buf == nullptr || size <= 0 || stream == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     int saved = errno;
     char *r = nullptr;
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -11,20 +11,13 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
+#include "proc_internal.h"
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
 namespace {
-
-struct ListHolder {
-    VLIBSZLIST **list;
-    ~ListHolder() { VLIBCSzListFree(*list); }
-};
-
-struct FileCloser {
-    void operator()(FILE *f) const { fclose(f); }
-};
 
 enum class Found { Yes, No, OpenFailed, ReadFailed };
 
@@ -48,20 +41,23 @@ Found FileContains(bool cmdline, int pid, const char *pattern) {
     close(fd);
     if (n < 0)
         return Found::ReadFailed;
-    for (ssize_t i = 0; i + 1 < n; ++i) {
-        if (buf[i] == '\0')
-            buf[i] = ' ';
-    }
-    return strstr(buf, pattern) != nullptr ? Found::Yes : Found::No;
+    return vlibc::proc::ProcTextContains(buf, size_t(n), pattern) ? Found::Yes : Found::No;
 }
 
 } // namespace
 
-extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
-    if (pattern == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
+bool vlibc::proc::ProcTextContains(char *buf, size_t n, const char *pattern) {
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (buf[i] == '\0')
+            buf[i] = ' ';
     }
+    buf[n] = '\0';
+    return strstr(buf, pattern) != nullptr;
+}
+
+extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
+    if (pattern == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     Found f = FileContains(true, pid, pattern);
     if (f == Found::No)
         f = FileContains(false, pid, pattern);
@@ -83,13 +79,13 @@ extern "C" int VLIBCProcCmdlineMatch(int pid, const char *pattern) {
 extern "C" int VLIBCProcIsOnHost(int pid) {
     char path[64];
     snprintf(path, sizeof path, VLIBC_PATH_PROC_CGROUP_FMT, pid);
-    std::unique_ptr<FILE, FileCloser> f(fopen(path, "re"));
+    vlibc::UniqueFile f(fopen(path, "re"));
     if (!f)
         return 0;
     char *line = nullptr;
     size_t cap = 0;
     ssize_t n = getline(&line, &cap, f.get());
-    std::unique_ptr<char, decltype(&free)> owner(line, &free);
+    vlibc::FreePtr<char> owner(line);
     if (n <= 0)
         return 0;
     return strstr(line, "docker") == nullptr ? 1 : 0;
@@ -98,18 +94,18 @@ extern "C" int VLIBCProcIsOnHost(int pid) {
 extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
     if (pattern == nullptr || (pids != nullptr && max <= 0)) {
         VLIBC_LOG_ERR("Bad parameters");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    VLIBSZLIST *list = VLIBCSzListAlloc(4096);
-    if (list == nullptr) {
+    vlibc::SzListPtr owner(VLIBCSzListAlloc(4096));
+    if (!owner) {
         VLIBC_LOG_ERR("Fail to allocate list");
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
-    // The listing may move the list to a larger block: free whatever it points to at the end.
-    ListHolder holder{&list};
-    if (VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, &list, FILE_ENUM_DIR) < 0) {
+    // The listing may move the list to a larger block: the owner takes whatever it points to.
+    VLIBSZLIST *list = owner.release();
+    const int listed = VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, &list, FILE_ENUM_DIR);
+    owner.reset(list);
+    if (listed < 0) {
         VLIBC_LOG_ERR("Fail to enum /proc");
         return -1;
     }
@@ -137,9 +133,7 @@ extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
 }
 
 extern "C" int VLIBCProcIsAlive(const char *pattern) {
-    if (pattern == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return 0;
-    }
+    if (pattern == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, 0);
     return VLIBCProcPs(pattern, nullptr, 0) > 0 ? 1 : 0;
 }

@@ -23,17 +23,13 @@ template <typename Call> ssize_t Retry(Call call) {
 } // namespace
 
 extern "C" ssize_t VLIBCProcRead(int fd, void *buf, size_t size) {
-    if (fd < 0 || buf == nullptr || size == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (fd < 0 || buf == nullptr || size == 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     return Retry([&] { return read(fd, buf, size); });
 }
 
 extern "C" ssize_t VLIBCProcWrite(int fd, const void *buf, size_t size) {
-    if (fd < 0 || buf == nullptr || size == 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (fd < 0 || buf == nullptr || size == 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     return Retry([&] { return write(fd, buf, size); });
 }

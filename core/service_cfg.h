@@ -25,11 +25,7 @@
 
 namespace vlibc::servicecfg {
 
-// Owns one reference to a json-c object.
-struct JsonPut {
-    void operator()(json_object *obj) const { json_object_put(obj); }
-};
-using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+using vlibc::JsonPtr;
 
 // A name that ends up inside a path must stay one file name of the configuration directory.
 bool ServiceNameIsSafe(const char *name);

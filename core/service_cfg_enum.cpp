@@ -16,10 +16,7 @@ namespace {
 constexpr size_t kPathBuffer = 255;
 constexpr std::string_view kSuffix = ".cfg";
 
-struct ListFree {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListFree>;
+using ListPtr = vlibc::SzListPtr;
 
 // An invalid default file leaves the directory, so it is not enumerated again.
 void MoveAside(const std::string &path, const char *name) {
@@ -93,15 +90,12 @@ int ServiceEnum(VLIBSZLIST **ppList) {
 
 // The argument check and the memory failure that both listings share around enumerate.
 int Listing(VLIBSZLIST **ppList, int (*enumerate)(VLIBSZLIST **)) {
-    if (ppList == nullptr || *ppList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (ppList == nullptr || *ppList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return enumerate(ppList);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 

@@ -42,10 +42,8 @@ int InfoSet(const char *szServ, const InfoKind &row, const VLIBSZLIST *pList) {
         VLIBC_LOG_ERR("Failed to get json object for set service config info");
         return -1;
     }
-    if (!json_object_is_type(root.get(), json_type_object)) {
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
-    }
+    if (!json_object_is_type(root.get(), json_type_object))
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     json_object *parent = root.get();
     if (row.parent != nullptr) {
         if (!json_object_object_get_ex(root.get(), row.parent, &parent) ||
@@ -54,31 +52,25 @@ int InfoSet(const char *szServ, const InfoKind &row, const VLIBSZLIST *pList) {
             parent = json_object_new_object();
             if (parent == nullptr || json_object_object_add(root.get(), row.parent, parent) != 0) {
                 json_object_put(parent);
-                VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-                return -1;
+                return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
             }
         }
     }
     json_object_object_del(parent, row.key);
     if (pList != nullptr && pList->count > 0) {
         JsonPtr array(json_object_new_array());
-        if (!array) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return -1;
-        }
+        if (!array)
+            return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         for (int i = 0; i < pList->count; ++i) {
             const char *entry = VLIBCSzListGet(pList, i);
             json_object *value = json_object_new_string(entry != nullptr ? entry : "");
             if (value == nullptr || json_object_array_add(array.get(), value) != 0) {
                 json_object_put(value);
-                VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-                return -1;
+                return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
             }
         }
-        if (json_object_object_add(parent, row.key, array.get()) != 0) {
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return -1;
-        }
+        if (json_object_object_add(parent, row.key, array.get()) != 0)
+            return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         array.release();
     }
     // The default file must stay valid: emptying a required list would leave a file that the
@@ -86,8 +78,7 @@ int InfoSet(const char *szServ, const InfoKind &row, const VLIBSZLIST *pList) {
     if (row.type == SERVICECFG_TYPE_DEFAULT &&
         !vlibc::servicecfg::CheckObject(root.get(), szServ)) {
         VLIBC_LOG_ERR("Refuse to remove required [%s] of service [%s]", row.key, szServ);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     return VLIBServiceCfgRootObjectSetByType(szServ, root.get(), row.type) == 0 ? 0 : -1;
 }
@@ -96,10 +87,8 @@ int InfoSet(const char *szServ, const InfoKind &row, const VLIBSZLIST *pList) {
 
 extern "C" int VLIBServiceCfgListGetFromArray(json_object *pObj, const char *szKey,
                                               VLIBSZLIST **ppList) {
-    if (pObj == nullptr || szKey == nullptr || ppList == nullptr || *ppList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (pObj == nullptr || szKey == nullptr || ppList == nullptr || *ppList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     json_object *array = nullptr;
     if (!json_object_object_get_ex(pObj, szKey, &array) ||
         !json_object_is_type(array, json_type_array))
@@ -120,39 +109,30 @@ extern "C" int VLIBServiceCfgListGetFromArray(json_object *pObj, const char *szK
 
 extern "C" int VLIBServiceCfgConfigInfoGet(const char *szServ, int kind, VLIBSZLIST **ppList) {
     const InfoKind *row = vlibc::servicecfg::InfoKindFind(kind);
-    if (szServ == nullptr || ppList == nullptr || *ppList == nullptr || row == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szServ == nullptr || ppList == nullptr || *ppList == nullptr || row == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     JsonPtr root(VLIBServiceCfgRootObjectGet(szServ));
     if (!root)
         return -1;
-    if (!json_object_is_type(root.get(), json_type_object)) {
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
-    }
+    if (!json_object_is_type(root.get(), json_type_object))
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     json_object *parent = root.get();
     if (row->parent != nullptr) {
         if (!json_object_object_get_ex(root.get(), row->parent, &parent))
             return 0;
-        if (!json_object_is_type(parent, json_type_object)) {
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
-            return -1;
-        }
+        if (!json_object_is_type(parent, json_type_object))
+            return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     }
     return VLIBServiceCfgListGetFromArray(parent, row->key, ppList) < 0 ? -1 : 0;
 }
 
 extern "C" int VLIBServiceCfgConfigInfoSet(const char *szServ, int kind, const VLIBSZLIST *pList) {
     const InfoKind *row = vlibc::servicecfg::InfoKindFind(kind);
-    if (szServ == nullptr || row == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szServ == nullptr || row == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return InfoSet(szServ, *row, pList);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

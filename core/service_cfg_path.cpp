@@ -34,10 +34,8 @@ bool ServiceNameIsSafe(const char *name) {
 
 bool ConfigPath(int type, const char *service, std::string &path, size_t bufferSize) {
     const char *format = PathFormat(type);
-    if (format == nullptr || service == nullptr || !ServiceNameIsSafe(service)) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return false;
-    }
+    if (format == nullptr || service == nullptr || !ServiceNameIsSafe(service))
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, false);
     try {
         // Every format has exactly one "%s".
         const char *mark = std::strstr(format, "%s");
@@ -45,14 +43,11 @@ bool ConfigPath(int type, const char *service, std::string &path, size_t bufferS
         path += service;
         path += mark + 2;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return false;
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, false);
     }
     // A cut path would name another file.
-    if (path.size() >= bufferSize) {
-        VLIBC_ERR_SET(ERR_BUFFER_TOO_SMALL);
-        return false;
-    }
+    if (path.size() >= bufferSize)
+        return VLIBC_ERR_FAIL_AS(ERR_BUFFER_TOO_SMALL, false);
     return true;
 }
 
@@ -74,8 +69,7 @@ extern "C" int VLIBServiceCfgConfigPathGet(int type, const char *szServ, char *s
     // A name with a slash, or a dot name, would leave the configuration directory.
     if (!vlibc::servicecfg::ServiceNameIsSafe(szServ)) {
         VLIBC_LOG_ERR("Invalid service name [%s]", szServ);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     std::string path;
     if (!vlibc::servicecfg::ConfigPath(type, szServ, path, SIZE_MAX))

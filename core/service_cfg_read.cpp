@@ -48,30 +48,26 @@ json_object *GetByType(const char *szServ, int type) {
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         if (type == SERVICECFG_TYPE_DEFAULT) {
             VLIBC_LOG_ERR("service config for service [%s] is not exist", szServ);
-            VLIBC_ERR_SET(ERR_SERVICECFG_NOT_EXIST);
-            return nullptr;
+            return VLIBC_ERR_FAIL_AS(ERR_SERVICECFG_NOT_EXIST, nullptr);
         }
     } else if (vlibc::servicecfg::ReadJsonFile(path.c_str(), root) == ReadResult::IoError) {
         // Unlike a file that does not parse, an unreadable one must not be taken for an empty
         // configuration: a writer would replace it with next to nothing.
         VLIBC_LOG_ERR("Failed to read config [%s] of service [%s] (%s)", path.c_str(), szServ,
                       strerror(errno));
-        VLIBC_ERR_SET(ERR_READ_FAILED);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_READ_FAILED, nullptr);
     }
     if (!root) {
         root.reset(json_object_new_object());
         if (!root) {
             VLIBC_LOG_ERR("Failed to create json object for service [%s]", szServ);
-            VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-            return nullptr;
+            return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
         }
     }
     if (type == SERVICECFG_TYPE_DEFAULT) {
         if (!json_object_is_type(root.get(), json_type_object)) {
             VLIBC_LOG_ERR("Incorrect object format on service [%s]", szServ);
-            VLIBC_ERR_SET(ERR_BAD_FORMAT);
-            return nullptr;
+            return VLIBC_ERR_FAIL_AS(ERR_BAD_FORMAT, nullptr);
         }
         if (VLIBServiceCfgValidate(path.c_str()) != 0) {
             VLIBC_LOG_ERR("Failed to validate service file [%s]", path.c_str());
@@ -81,8 +77,7 @@ json_object *GetByType(const char *szServ, int type) {
         VLIBC_LOG_ERR("Incorrect object format on service [%s] type [%d] config, remove file [%s]",
                       szServ, type, path.c_str());
         unlink(path.c_str());
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_FORMAT, nullptr);
     }
     return root.release();
 }
@@ -97,8 +92,7 @@ extern "C" json_object *VLIBServiceCfgRootObjectGetByType(const char *szServ, in
     try {
         return GetByType(szServ, type);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
     }
 }
 

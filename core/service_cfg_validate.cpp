@@ -95,8 +95,7 @@ bool CheckObject(json_object *root, const char *name) {
 }
 
 JsonPtr ParseJson(std::string_view text) {
-    std::unique_ptr<json_tokener, decltype(&json_tokener_free)> tok(
-        json_tokener_new_ex(JSON_TOKENER_DEFAULT_DEPTH), &json_tokener_free);
+    vlibc::JsonTokenerPtr tok(json_tokener_new_ex(JSON_TOKENER_DEFAULT_DEPTH));
     if (!tok || text.size() >= static_cast<size_t>(INT32_MAX))
         return nullptr;
     // The text is complete: hand the tokener its terminating zero as well, so a value that
@@ -141,13 +140,10 @@ extern "C" int VLIBServiceCfgValidate(const char *szPath) {
     using namespace vlibc::servicecfg;
     if (szPath == nullptr) {
         VLIBC_LOG_ERR("Bad Parameters.");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    if (access(szPath, R_OK) != 0) {
-        VLIBC_ERR_SET(errno == ENOENT ? ERR_SERVICECFG_NOT_EXIST : ERR_SERVICECFG_ACCESS);
-        return -1;
-    }
+    if (access(szPath, R_OK) != 0)
+        return VLIBC_ERR_FAIL(errno == ENOENT ? ERR_SERVICECFG_NOT_EXIST : ERR_SERVICECFG_ACCESS);
     try {
         JsonPtr root;
         ReadResult read = ReadJsonFile(szPath, root);
@@ -156,12 +152,10 @@ extern "C" int VLIBServiceCfgValidate(const char *szPath) {
             // enumeration must not move it aside for that. A directory is no file at all.
             bool unreadable = read == ReadResult::IoError && errno != EISDIR;
             VLIBC_LOG_ERR("[%s] is not a json format file.", szPath);
-            VLIBC_ERR_SET(unreadable ? ERR_READ_FAILED : ERR_BAD_FORMAT);
-            return -1;
+            return VLIBC_ERR_FAIL(unreadable ? ERR_READ_FAILED : ERR_BAD_FORMAT);
         }
         return CheckObject(root.get(), szPath) ? 0 : -1;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

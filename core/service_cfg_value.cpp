@@ -23,10 +23,8 @@ int StringValueFetch(json_object *root, const char *key, std::string &value) {
     json_object *member = nullptr;
     if (!json_object_object_get_ex(root, key, &member))
         return 0;
-    if (!json_object_is_type(member, json_type_string)) {
-        VLIBC_ERR_SET(ERR_BAD_FORMAT);
-        return -1;
-    }
+    if (!json_object_is_type(member, json_type_string))
+        return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
     value.assign(json_object_get_string(member),
                  static_cast<size_t>(json_object_get_string_len(member)));
     return 1;
@@ -49,8 +47,7 @@ int RunkeyParse(std::string_view autoStart, std::string_view pause, SERVICE_RUNK
             return 0;
         }
     }
-    VLIBC_ERR_SET(ERR_BAD_FORMAT);
-    return -1;
+    return VLIBC_ERR_FAIL(ERR_BAD_FORMAT);
 }
 
 } // namespace vlibc::servicecfg
@@ -71,10 +68,8 @@ int EffectiveString(const char *szServ, const char *szKey, std::string &value) {
 
 extern "C" int VLIBServiceCfgStringValueGet(const char *szServ, const char *szKey, char *szValue,
                                             int cbValue) {
-    if (szServ == nullptr || szKey == nullptr || szValue == nullptr || cbValue <= 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szServ == nullptr || szKey == nullptr || szValue == nullptr || cbValue <= 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         std::string value;
         int found = EffectiveString(szServ, szKey, value);
@@ -82,16 +77,13 @@ extern "C" int VLIBServiceCfgStringValueGet(const char *szServ, const char *szKe
             snprintf(szValue, static_cast<size_t>(cbValue), "%s", value.c_str());
         return found;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 
 extern "C" int VLIBServiceCfgRunkeyGet(const char *szServ, SERVICE_RUNKEY *pRunKey) {
-    if (szServ == nullptr || pRunKey == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szServ == nullptr || pRunKey == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         JsonPtr root(VLIBServiceCfgRootObjectGet(szServ));
         if (!root)
@@ -107,8 +99,7 @@ extern "C" int VLIBServiceCfgRunkeyGet(const char *szServ, SERVICE_RUNKEY *pRunK
             return -1;
         return vlibc::servicecfg::RunkeyParse(autoStart, pause, pRunKey);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 
@@ -133,7 +124,6 @@ extern "C" int VLIBServiceIsPackage(const char *szService) {
         std::string value;
         return EffectiveString(szService, "is_package", value) == 1 && value == "yes" ? 1 : 0;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return 0;
+        return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, 0);
     }
 }

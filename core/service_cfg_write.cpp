@@ -19,8 +19,7 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
     const char *dir = dirname(copy.data());
     if (dir == nullptr) {
         VLIBC_LOG_ERR("faild to get dir path [%s]", szPath);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     if (VELSFSMkdirP(dir, nullptr, 1, 0, 0, 0755) != 0 && errno != EEXIST) {
         VLIBC_LOG_ERR("VELSFSMkdirP(%s) failed. " VLIBC_ERR_FMT " (%m)", dir, VLIBC_ERR_ARGS);
@@ -28,10 +27,8 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
     }
     std::string temp = std::string(szPath) + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
-    }
+    if (fd < 0)
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     // The new contents reach the disk and get their final mode before they replace the old
     // file, so a reader or a crash meets the old or the new file, never a part of one.
     int code = 0;
@@ -47,8 +44,7 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
         code = ERR_RENAME_FAILED;
     if (code != 0) {
         unlink(temp.c_str());
-        VLIBC_ERR_SET(code);
-        return -1;
+        return VLIBC_ERR_FAIL(code);
     }
     return 0;
 }
@@ -67,16 +63,13 @@ extern "C" int VLIBServiceCfgRootObjectSet(const char *szPath, json_object *pObj
     try {
         return RootObjectSet(szPath, pObj);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }
 
 extern "C" int VLIBServiceCfgRootObjectSetByType(const char *szServ, json_object *pObj, int type) {
-    if (szServ == nullptr || pObj == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szServ == nullptr || pObj == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         std::string path;
         if (!vlibc::servicecfg::ConfigPath(type, szServ, path, 4095)) {
@@ -85,7 +78,6 @@ extern "C" int VLIBServiceCfgRootObjectSetByType(const char *szServ, json_object
         }
         return VLIBServiceCfgRootObjectSet(path.c_str(), pObj);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

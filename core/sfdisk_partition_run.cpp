@@ -1,4 +1,5 @@
 // Geometry of one partition as the partition tool lists it.
+#include "vlibc_device_internal.h"
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
@@ -14,10 +15,6 @@
 #include <string_view>
 
 namespace {
-
-struct PipeCloser {
-    void operator()(FILE *fp) const { VLIBCProcPclose(fp); }
-};
 
 // Reads the next blank-separated field of s as a number in base; false when there is none.
 bool TakeField(std::string_view &s, int base, unsigned long long &value) {
@@ -38,6 +35,28 @@ bool TakeField(std::string_view &s, int base, unsigned long long &value) {
 }
 
 } // namespace
+
+long long vlibc::device::ParsePartitionLine(const char *line, unsigned long *pFirst,
+                                            unsigned long *pSecond) {
+    std::string_view s(line);
+    // The device name comes first; the numbers follow it.
+    size_t start = s.find_first_not_of(" \t");
+    if (start == std::string_view::npos)
+        return -1;
+    size_t end = s.find_first_of(" \t\r\n", start);
+    if (end == std::string_view::npos)
+        return -1;
+    s.remove_prefix(end);
+
+    unsigned long long first = 0, second = 0, size = 0;
+    if (!TakeField(s, 10, first) || !TakeField(s, 16, second) || !TakeField(s, 10, size))
+        return -1;
+    if (size > static_cast<unsigned long long>(__LONG_LONG_MAX__))
+        return -1;
+    *pFirst = static_cast<unsigned long>(first);
+    *pSecond = static_cast<unsigned long>(second);
+    return static_cast<long long>(size);
+}
 
 extern "C" long long SfdiskPartitionRun(int n, const char *szDevice, unsigned long *pFirst,
                                         unsigned long *pSecond) {
@@ -61,29 +80,11 @@ extern "C" long long SfdiskPartitionRun(int n, const char *szDevice, unsigned lo
                           partArg,
                           devArg,
                           nullptr};
-    std::unique_ptr<FILE, PipeCloser> fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
+    vlibc::UniquePipe fp(VLIBCProcPopen(VLIBC_TOOL_SFDISK, "re", argv));
     if (!fp)
         return -1;
     std::array<char, 256> line{};
     if (VLIBCProcFgets(line.data(), static_cast<int>(line.size()), fp.get()) == nullptr)
         return -1;
-
-    std::string_view s(line.data());
-    // The device name comes first; the numbers follow it.
-    size_t start = s.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return -1;
-    size_t end = s.find_first_of(" \t\r\n", start);
-    if (end == std::string_view::npos)
-        return -1;
-    s.remove_prefix(end);
-
-    unsigned long long first = 0, second = 0, size = 0;
-    if (!TakeField(s, 10, first) || !TakeField(s, 16, second) || !TakeField(s, 10, size))
-        return -1;
-    if (size > static_cast<unsigned long long>(__LONG_LONG_MAX__))
-        return -1;
-    *pFirst = static_cast<unsigned long>(first);
-    *pSecond = static_cast<unsigned long>(second);
-    return static_cast<long long>(size);
+    return vlibc::device::ParsePartitionLine(line.data(), pFirst, pSecond);
 }

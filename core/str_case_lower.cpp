@@ -7,15 +7,11 @@
 extern "C" char *VLIBCStrCaseLower(const char *source, char *destination, int size) {
     // The source may be constant (a literal, a value of a read-only table): the result is only
     // ever written through destination.
-    if (source == nullptr || destination == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return nullptr;
-    }
+    if (source == nullptr || destination == nullptr)
+        return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     const size_t length = std::strlen(source);
-    if (size < 0 || length + 1 > static_cast<size_t>(size)) {
-        VLIBC_ERR_SET(ERR_BUFFER_TOO_SMALL);
-        return nullptr;
-    }
+    if (size < 0 || length + 1 > static_cast<size_t>(size))
+        return VLIBC_ERR_FAIL_AS(ERR_BUFFER_TOO_SMALL, nullptr);
     std::memmove(destination, source, length + 1);
     for (size_t i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(destination[i]);

@@ -5,13 +5,11 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vlibc/unique_fd.hpp>
 
 namespace vlibc::str {
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
-using UCharBuffer = std::unique_ptr<UChar, FreeDeleter>;
+using UCharBuffer = vlibc::FreePtr<UChar>;
 
 // The upper-cased UTF-16 form of a UTF-8 string, as the case-insensitive comparison uses it.
 // Returns its length in code units and the terminated buffer in out, or -1 with the error set.

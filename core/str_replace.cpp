@@ -9,18 +9,14 @@
 
 extern "C" int VLIBCStrReplace(char *string, const char *find, const char *replacement,
                                char *output, int size) {
-    if (string == nullptr || find == nullptr || replacement == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (string == nullptr || find == nullptr || replacement == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     const size_t findLength = std::strlen(find);
     const int64_t needed = static_cast<int64_t>(std::strlen(string)) + 1 +
                            static_cast<int64_t>(std::strlen(replacement)) -
                            static_cast<int64_t>(findLength);
-    if (size < needed) {
-        VLIBC_ERR_SET(ERR_BUFFER_TOO_SMALL);
-        return -1;
-    }
+    if (size < needed)
+        return VLIBC_ERR_FAIL(ERR_BUFFER_TOO_SMALL);
     const char *at = std::strstr(string, find);
     if (at == nullptr) {
         return 0;
@@ -32,8 +28,7 @@ extern "C" int VLIBCStrReplace(char *string, const char *find, const char *repla
         result += at + findLength;
         std::memcpy(output != nullptr ? output : string, result.c_str(), result.size() + 1);
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
     return 1;
 }

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vlibc/unique_fd.hpp>
 
 namespace {
-struct FreeDeleter {
-    void operator()(char *p) const { std::free(p); }
-};
-using CharPtr = std::unique_ptr<char, FreeDeleter>;
+using CharPtr = vlibc::FreePtr<char>;
 } // namespace
 
 extern "C" char *VLIBCStrTokNext(char **cursor, const char *delimiters) {
@@ -29,15 +27,11 @@ namespace {
 // Pushes every token that next cuts from a copy of string onto *pList; the count, or -1.
 template <class Next>
 int PushTokens(const char *string, const char *delimiters, VLIBSZLIST **pList, Next next) {
-    if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (string == nullptr || delimiters == nullptr || pList == nullptr || *pList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     CharPtr copy(strdup(string));
-    if (!copy) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
+    if (!copy)
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     int count = 0;
     char *cursor = copy.get();
     while (char *token = next(&cursor, delimiters)) {
@@ -62,27 +56,19 @@ extern "C" int VLIBCStrSep(const char *string, const char *delimiters, VLIBSZLIS
 }
 
 extern "C" int VLIBCStrSepPair(const char *line, VLIBSZLIST **pList) {
-    if (line == nullptr || pList == nullptr || *pList == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (line == nullptr || pList == nullptr || *pList == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     CharPtr copy(strdup(line));
-    if (!copy) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
-    }
+    if (!copy)
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     char *equals = std::strchr(copy.get(), '=');
-    if (equals == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (equals == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     *equals = '\0';
     char *key = copy.get();
     char *value = equals + 1;
-    if (VLIBCStrTrimSpace(key, nullptr) <= 0) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (VLIBCStrTrimSpace(key, nullptr) <= 0)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     VLIBCStrTrimSpace(value, nullptr);
     if (VLIBCSzListPush(pList, key) < 0 || VLIBCSzListPush(pList, value) < 0) {
         return -1;

@@ -13,16 +13,12 @@ bool InSet(const char *set, char c) {
 }
 
 int Trim(char *source, char *destination, const char *set, bool dropQuotes) {
-    if (source == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (source == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     const size_t length = std::strlen(source);
     // A destination inside the source after its first byte would overwrite text not yet copied.
-    if (destination != nullptr && destination > source && destination <= source + length) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (destination != nullptr && destination > source && destination <= source + length)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     if (destination == nullptr) {
         destination = source;
     }

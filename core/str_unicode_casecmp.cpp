@@ -19,8 +19,7 @@ extern "C" UCollator *VLIBCUnicodeOpenCollator(void) {
         if (collator != nullptr) {
             ucol_close(collator);
         }
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_OPEN_FAILED, nullptr);
     }
     g_collator = collator;
     return g_collator;

@@ -1,10 +1,18 @@
 // The pieces of the device identity digests that tests drive with their own inputs.
 #pragma once
 
+#include <memory>
+#include <sodium.h>
 #include <stddef.h>
 #include <stdint.h>
 
 namespace vlibc {
+
+// Memory from sodium_malloc (guarded, wiped when freed).
+struct SodiumFree {
+    void operator()(void *p) const { sodium_free(p); }
+};
+template <typename T> using SodiumPtr = std::unique_ptr<T, SodiumFree>;
 
 inline constexpr size_t kDigestMin = 16;
 inline constexpr size_t kDigestMax = 64;

@@ -1,5 +1,6 @@
 // The attribute word of a volume, kept in an extended attribute of its root.
 #include "vlibc_log.h"
+#include "volume_internal.h"
 
 #include <vlibc/error.h>
 #include <vlibc/volume.h>
@@ -18,8 +19,7 @@ constexpr size_t kValueSize = 1024;
 extern "C" int VLIBVolumeAttributeGet(const char *szPath, int *pAttr) {
     if (szPath == nullptr || pAttr == nullptr) {
         VLIBC_LOG_ERR("Bad Parameter.");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     VOLUME_ROOT_INFO root{};
     if (VLIBVolumePathRootGet(szPath, &root) != 0)
@@ -43,16 +43,20 @@ extern "C" int VLIBVolumeAttributeGet(const char *szPath, int *pAttr) {
     }
     if (n == 0)
         return 0;
+    return vlibc::volume::ParseAttributeValue(value.data(), static_cast<size_t>(n), pAttr);
+}
+
+int vlibc::volume::ParseAttributeValue(char *value, size_t n, int *pAttr) {
     // The value is stored with its terminator; one written without it keeps its last digit.
-    if (value[static_cast<size_t>(n) - 1] == '\0')
+    if (n > 0 && value[n - 1] == '\0')
         --n;
-    value[static_cast<size_t>(n)] = '\0';
+    value[n] = '\0';
     errno = 0;
     char *end = nullptr;
-    long v = strtol(value.data(), &end, 10);
-    if (end == value.data() || v < INT_MIN || v > INT_MAX) {
+    long v = strtol(value, &end, 10);
+    if (end == value || v < INT_MIN || v > INT_MAX) {
         VLIBC_LOG_ERR("Failed to read formatted data from string, errno:[%d], szValue:[%s]", errno,
-                      value.data());
+                      value);
         return -1;
     }
     *pAttr = static_cast<int>(v);

@@ -15,8 +15,7 @@ extern "C" int VLIBGlusterConfGet(const char *szKey, char *szBuf, int cbBuf) {
     // The buffer is cleared below, so a missing one is refused like a missing key.
     if (szKey == nullptr || szBuf == nullptr || cbBuf <= 0) {
         VLIBC_LOG_ERR("Bad Parameter");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     if (VLIBCFileExist(VLIBC_PATH_GLUSTER_CONF) != 1)
         return 0;
@@ -49,8 +48,7 @@ extern "C" int VLIBGlusterIdGet(char *szBuf, int cbBuf) {
         return role;
     if (szBuf == nullptr || cbBuf < 64) {
         VLIBC_LOG_ERR("Bad Parameter");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     return VLIBGlusterConfGet("gluster_id", szBuf, cbBuf);
 }
@@ -69,8 +67,7 @@ extern "C" int VLIBGlusterIsStorageNode(void) {
 extern "C" int VLIBVolumeIsUsedByGlusterfs(const char *szPath) {
     if (szPath == nullptr) {
         VLIBC_LOG_ERR("Bad Parameter.");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     int storage = VLIBGlusterIsStorageNode();
     if (storage < 0) {

@@ -55,8 +55,7 @@ extern "C" int VLIBVolumeInfoListFromTable(VOLUME_INFO **ppList, const VOLUME_TA
                                            int onlyFirst, int options) {
     if (ppList == nullptr) {
         VLIBC_LOG_ERR("Bad parameters");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     VOLUME_INFO *made = nullptr;
     for (const VOLUME_TAB_ENTRY *e = pTable; e != nullptr; e = e->pNext) {
@@ -111,8 +110,7 @@ extern "C" VOLUME_INFO *VLIBVolumeMountVolInfoEnum(int onlyFirst, int options) {
     VOLUME_TAB_ENTRY *table = nullptr;
     if (VLIBVolumeTableEnum(&table, &filter) != 0) {
         VLIBC_LOG_ERR("Fail to enum volume table");
-        VLIBC_ERR_SET(ERR_VOLUME_TABLE);
-        return nullptr;
+        return VLIBC_ERR_FAIL_AS(ERR_VOLUME_TABLE, nullptr);
     }
     VOLUME_INFO *list = nullptr;
     int rc = VLIBVolumeInfoListFromTable(&list, table, onlyFirst, options);

@@ -108,10 +108,8 @@ bool FindRoot(std::string_view path, VOLUME_ROOT_INFO *root) {
 } // namespace
 
 extern "C" int VLIBVolumePathParse(const char *szPath, int *pVolNum, int *pVolKind) {
-    if (szPath == nullptr || pVolNum == nullptr || pVolKind == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szPath == nullptr || pVolNum == nullptr || pVolKind == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     struct Prefix {
         std::string_view text;
         int kind;
@@ -142,14 +140,11 @@ extern "C" int VLIBVolumePathParse(const char *szPath, int *pVolNum, int *pVolKi
 }
 
 extern "C" int VLIBVolumePathRootGet(const char *szPath, VOLUME_ROOT_INFO *pRoot) {
-    if (szPath == nullptr || pRoot == nullptr) {
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
-    }
+    if (szPath == nullptr || pRoot == nullptr)
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     try {
         return FindRoot(szPath, pRoot) ? 0 : -1;
     } catch (const std::bad_alloc &) {
-        VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
 }

@@ -86,8 +86,7 @@ int ParseTableRow(const char *line, VOLUME_TAB_ENTRY *entry) {
 int TableEnumFile(const char *path, VOLUME_TAB_ENTRY **ppList, const VOLUME_TAB_FILTER *pFilter) {
     if (ppList == nullptr) {
         VLIBC_LOG_ERR("Bad parameters");
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     if (VLIBCFileExist(path) != 1)
         return 0;

@@ -3,19 +3,15 @@
 #pragma once
 
 #include <json-c/json.h>
-
-#include <memory>
+#include <vlibc/service.h>
 
 namespace velshw {
 
 // Larger files are refused: the maker's databases are a few hundred kilobytes.
 inline constexpr long kJsonMaxBytes = 32L * 1024 * 1024;
 
-// Releases a json-c value (json_object_put).
-struct JsonPut {
-    void operator()(json_object *o) const { json_object_put(o); }
-};
-using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+// The one owner of a json-c value, declared beside the library's JSON users.
+using vlibc::JsonPtr;
 
 // The document in the open descriptor: null when it cannot be read, is larger than
 // kJsonMaxBytes, is not one complete JSON value or has anything but blanks after it.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config clang clang-format libclang-rt-14-dev
-  libxml2-dev libjson-c-dev libicu-dev libsodium-dev libfuse3-dev
+  libxml2-dev libjson-c-dev libicu-dev libsodium-dev libdeflate-dev libfuse3-dev jq
   libgtest-dev libgmock-dev libbenchmark-dev
   xz-utils e2fsprogs util-linux mount procps coreutils gzip tar bsdutils python3-minimal
   qemu-system-x86 linux-image-amd64 busybox-static fdisk mdadm dosfstools smartmontools udev dmsetup mtd-utils sg3-utils

@@ -42,9 +42,12 @@ bool Newer(const std::string &installed, const std::string &shipped) {
     return have < ship;
 }
 
-void Install(const std::string &from, const std::string &to) {
-    if (UPDTMoveFile(from.c_str(), to.c_str()) != 0)
+bool Install(const std::string &from, const std::string &to) {
+    if (UPDTMoveFile(from.c_str(), to.c_str()) != 0) {
         UPDT_LOG_ERR("Fail to update %s with %s", to.c_str(), from.c_str());
+        return false;
+    }
+    return true;
 }
 
 void InstallNewer(const std::string &updateDir) {
@@ -72,9 +75,10 @@ void InstallNewer(const std::string &updateDir) {
         const std::string installedDb = std::string(UPDT_PATH_DISK_COMPAT_DIR) + name + ".db";
         if (!Newer(installedVersion, match))
             continue;
-        // The database first: a version file never names a database that is not in place.
-        Install(shippedDb, installedDb);
-        Install(match, installedVersion);
+        // The database first, and the version only once it is in place: a version file never
+        // names a database that is not there.
+        if (Install(shippedDb, installedDb))
+            Install(match, installedVersion);
     }
     globfree(&g);
 }

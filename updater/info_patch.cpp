@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sys/stat.h>
 
 // The package record is shared with callers built apart from this library: keep its layout.
@@ -18,14 +19,6 @@ static_assert(offsetof(UPDT_PATCH_INFO, majorversion) == 160);
 static_assert(offsetof(UPDT_PATCH_INFO, versioncode) == 176);
 static_assert(offsetof(UPDT_PATCH_INFO, extractsize) == 184);
 static_assert(offsetof(UPDT_PATCH_INFO, velshdpackimgextractsize) == 208);
-
-namespace {
-
-bool ReadKey(const char *path, const char *key, char *buf, int size) {
-    return VLIBCFileGetKeyValue(path, key, buf, size, 0) > 0;
-}
-
-} // namespace
 
 extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *pErr) {
     if (szDir == nullptr || pInfo == nullptr || pErr == nullptr) {
@@ -44,10 +37,6 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         return -1;
     }
 
-    if (!ReadKey(path, "unique", pInfo->unique, sizeof(pInfo->unique))) {
-        *pErr = UPDT_ERR_PATCH_UNIQUE;
-        return -1;
-    }
     updt::info::VersionText v;
     char sizes[4][32] = {};
     struct Wanted {
@@ -57,6 +46,7 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         const char *missing; // nullptr: the key may be absent
     };
     const Wanted wanted[] = {
+        {"unique", pInfo->unique, sizeof(pInfo->unique), nullptr},
         {"majorversion", v.major, sizeof(v.major), "Fail to read new major version"},
         {"minorversion", v.minor, sizeof(v.minor), "Fail to read new minor version"},
         {"buildphase", v.phase, sizeof(v.phase), "Fail to read new build phase"},
@@ -67,8 +57,25 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
         {"indexdbextractsize", sizes[2], sizeof(sizes[2]), "Fail to get indexdb size"},
         {"velshdpackimgextractsize", sizes[3], sizeof(sizes[3]), "Fail to get velshdpack size"},
     };
-    for (const Wanted &w : wanted) {
-        if (ReadKey(path, w.key, w.buf, w.size))
+    // The file is read once for every key.
+    constexpr int kCount = int(std::size(wanted));
+    const char *keys[kCount];
+    char *bufs[kCount];
+    int room[kCount];
+    int found[kCount];
+    for (int i = 0; i < kCount; ++i) {
+        keys[i] = wanted[i].key;
+        bufs[i] = wanted[i].buf;
+        room[i] = wanted[i].size;
+    }
+    VLIBCFileGetKeyValues(path, keys, bufs, room, found, kCount, 0);
+    if (found[0] <= 0) {
+        *pErr = UPDT_ERR_PATCH_UNIQUE;
+        return -1;
+    }
+    for (int i = 1; i < kCount; ++i) {
+        const Wanted &w = wanted[i];
+        if (found[i] > 0)
             continue;
         if (w.missing == nullptr) {
             UPDT_LOG_ERR("Fail to read new product version");

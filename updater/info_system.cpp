@@ -8,12 +8,33 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
-// Reads key of path into buf; true when the key is there and fits.
-bool ReadKey(const char *path, const char *key, char *buf, int size) {
-    return path[0] != '\0' && VLIBCFileGetKeyValue(path, key, buf, size, 0) > 0;
+struct Wanted {
+    const char *key;
+    char *buf;
+    int size;
+};
+
+// Reads the wanted keys of path (read once) into their buffers; found[i] tells whether key i is
+// there and fits.
+template <size_t N> void ReadKeys(const char *path, const Wanted (&wanted)[N], bool (&found)[N]) {
+    const char *keys[N];
+    char *bufs[N];
+    int sizes[N];
+    int results[N];
+    for (size_t i = 0; i < N; ++i) {
+        keys[i] = wanted[i].key;
+        bufs[i] = wanted[i].buf;
+        sizes[i] = wanted[i].size;
+        results[i] = -1;
+    }
+    if (path[0] != '\0')
+        VLIBCFileGetKeyValues(path, keys, bufs, sizes, results, int(N), 0);
+    for (size_t i = 0; i < N; ++i)
+        found[i] = results[i] > 0;
 }
 
 // "%s/%s" of root and file in a buffer of size bytes; an empty path when it does not fit, so
@@ -35,37 +56,48 @@ extern "C" int UPDTGetSystemInfo(const char *szRoot, UPDT_SYSTEM_INFO *pInfo, in
 
     char conf[128];
     JoinPath(conf, szRoot, UPDT_PATH_DEFAULTS_VELSINFO);
-    if (!ReadKey(conf, "unique", pInfo->unique, sizeof(pInfo->unique))) {
+    const Wanted identity[] = {
+        {"unique", pInfo->unique, sizeof(pInfo->unique)},
+        {"os_name", pInfo->os_name, sizeof(pInfo->os_name)},
+    };
+    bool known[2];
+    ReadKeys(conf, identity, known);
+    if (!known[0]) {
         UPDT_LOG_ERR("fail to read company in %s", conf);
         *pErr = UPDT_ERR_SYS_UNIQUE;
         return -1;
     }
-    if (!ReadKey(conf, "os_name", pInfo->os_name, sizeof(pInfo->os_name)))
+    if (!known[1])
         snprintf(pInfo->os_name, sizeof(pInfo->os_name), "%s", "VXO");
 
     char version[128];
     JoinPath(version, szRoot, UPDT_PATH_DEFAULTS_VERSION);
     updt::info::VersionText v;
-    struct Wanted {
-        const char *key;
-        char *buf;
-        int size;
+    const Wanted wanted[] = {
+        {"majorversion", v.major, sizeof(v.major)},
+        {"minorversion", v.minor, sizeof(v.minor)},
+        {"buildphase", v.phase, sizeof(v.phase)},
+        {"productversion", pInfo->productversion, sizeof(pInfo->productversion)},
+        {"buildnumber", v.build, sizeof(v.build)},
+    };
+    struct Missing {
         const char *what; // in "fail to read <what> in <file>"
         bool required;
     };
-    const Wanted wanted[] = {
-        {"majorversion", v.major, sizeof(v.major), "major version", true},
-        {"minorversion", v.minor, sizeof(v.minor), "minor version", true},
-        {"buildphase", v.phase, sizeof(v.phase), "buildphase", true},
-        {"productversion", pInfo->productversion, sizeof(pInfo->productversion), "porduct version",
-         false},
-        {"buildnumber", v.build, sizeof(v.build), "buildnumber", true},
-    };
-    for (const Wanted &w : wanted) {
-        if (ReadKey(version, w.key, w.buf, w.size))
+    const Missing missing[] = {{"major version", true},
+                               {"minor version", true},
+                               {"buildphase", true},
+                               {"porduct version", false},
+                               {"buildnumber", true}};
+    bool found[std::size(wanted)];
+    ReadKeys(version, wanted, found);
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+        const Wanted &w = wanted[i];
+        const Missing &m = missing[i];
+        if (found[i])
             continue;
-        UPDT_LOG_ERR("fail to read %s in %s", w.what, version);
-        if (!w.required) {
+        UPDT_LOG_ERR("fail to read %s in %s", m.what, version);
+        if (!m.required) {
             w.buf[0] = '\0';
             continue;
         }

@@ -10,13 +10,15 @@ namespace updt::hook {
 namespace {
 
 // Checks the patch the peer names and answers with the verdict. The name comes from the peer:
-// only a plain file of the root directory is taken, and it is always a quoted argument.
+// only a plain file of the root directory is taken (blanks that pad the field go), and it is
+// always a quoted argument.
 constexpr const char *kCheckPatch = R"sh(P_CHKREQ)
 	logger -p user.err -t handle_ais "[check patch_new]"
 	(
 		msg="$1"
 		req_pid=$(head -n 1 "$msg" | cut -b 9-16 | tr -d ' ')
 		pat=$(head -n 1 "$msg" | cut -b 17-512)
+		pat=${pat%"${pat##*[! ]}"}
 		case "$req_pid" in '' | *[!0-9]*) req_pid=0 ;; esac
 		name=${pat#/}
 		case "$pat" in /*) ;; *) name= ;; esac
@@ -43,10 +45,13 @@ constexpr const char *kCheckPatch = R"sh(P_CHKREQ)
 			size=$(stat -c %s -- "$pat")
 			pv=$(sed -n 's/^productversion="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc.defaults/VERSION)
 			if [ "$pv" = "6.2.2" ]; then
-				echo "$size" > /tmp/server.pat.size
+				echo "$size" > "$res.size"
 			else
-				echo $((size / 2)) > /tmp/server.pat.size
+				echo $((size / 2)) > "$res.size"
 			fi
+			# Renamed into /tmp: a link planted there is replaced, never written through.
+			rm -f /tmp/server.pat.size
+			mv -f -- "$res.size" /tmp/server.pat.size
 			cur="$pat"
 			check_patch "$cur"
 			ret=$?

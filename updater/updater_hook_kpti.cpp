@@ -4,6 +4,7 @@
 #include <velsha/ha.h>
 #include <vlibc/file.h>
 #include <vlibc/proc.h>
+#include <vlibc/service.h>
 #include <vlibc/unique_fd.hpp>
 
 #include "updt_hook_internal.h"
@@ -30,10 +31,7 @@ namespace {
 constexpr int kPolls = 42;
 constexpr unsigned kPollWaitUs = 250000;
 
-struct JsonPut {
-    void operator()(json_object *o) const { json_object_put(o); }
-};
-using Json = std::unique_ptr<json_object, JsonPut>;
+using Json = vlibc::JsonPtr;
 
 // The boolean member key of object, or -1 when there is none.
 int JsonBool(json_object *object, const char *key) {

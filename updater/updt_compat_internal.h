@@ -13,7 +13,8 @@ namespace updt::compat {
 class Messages {
   public:
     explicit Messages(std::string path) : path_(std::move(path)) {}
-    // The text of key, cut to size - 1 bytes; empty (and logged) when the table lacks it.
+    // The text of key as a buffer of size bytes holds it; empty (and logged) when the table
+    // lacks it or the text does not fit.
     std::string Text(const char *key, size_t size) const;
 
   private:

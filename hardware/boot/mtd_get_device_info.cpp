@@ -25,16 +25,14 @@ static_assert(offsetof(VELS_MTD_INFO, padding) == offsetof(struct mtd_info_user,
 extern "C" int VELSMTDGetDeviceInfo(const char *device, VELS_MTD_INFO *info, int length) {
     if (device == nullptr || info == nullptr || length < static_cast<int>(sizeof(*info))) {
         syslog(LOG_ERR, "%s(%d): parameter error", "VELSMTDGetDeviceInfo", __LINE__);
-        VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     std::memset(info, 0, static_cast<size_t>(length));
     int fd = open(device, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         syslog(LOG_ERR, "%s(%d): fail to open mtd device, errno = %d", "VELSMTDGetDeviceInfo",
                __LINE__, errno);
-        VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        return -1;
+        return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     int result = 0;
     if (ioctl(fd, MEMGETINFO, info) != 0) {

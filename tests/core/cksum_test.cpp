@@ -45,7 +45,7 @@ uint32_t BitwiseCrc(const std::string &s) {
     return ~c;
 }
 
-TEST(CksumCrc32, KnownValues) {
+TEST(VLIBCCksumCrc32, KnownValues) {
     struct Case {
         std::string data;
         uint32_t crc;
@@ -61,7 +61,7 @@ TEST(CksumCrc32, KnownValues) {
         EXPECT_EQ(Crc(c.data), c.crc) << '"' << c.data << '"';
 }
 
-TEST(CksumCrc32, AnySplitContinuesTheSameCrc) {
+TEST(VLIBCCksumCrc32, AnySplitContinuesTheSameCrc) {
     const std::string data = RandomBytes(1000, 1);
     const uint32_t whole = BitwiseCrc(data);
     EXPECT_EQ(Crc(data), whole);
@@ -79,7 +79,7 @@ TEST(CksumCrc32, AnySplitContinuesTheSameCrc) {
         }
 }
 
-TEST(CksumFile, MatchesTheStandinToolOnTheSameFile) {
+TEST(VLIBCCksumFile, MatchesTheStandinToolOnTheSameFile) {
     TempDir dir;
     struct Case {
         const char *name;
@@ -108,7 +108,7 @@ TEST(CksumFile, MatchesTheStandinToolOnTheSameFile) {
     }
 }
 
-TEST(CksumFile, MissingFileAndDirectoryFail) {
+TEST(VLIBCCksumFile, MissingFileAndDirectoryFail) {
     TempDir dir;
     uint32_t crc;
     long long size;
@@ -119,7 +119,7 @@ TEST(CksumFile, MissingFileAndDirectoryFail) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(CksumParseLine, AcceptedForms) {
+TEST(VLIBCCksumParseLine, AcceptedForms) {
     VLIBC_CKSUM_ENTRY e;
     ASSERT_EQ(VLIBCCksumParseLine("3421780262 9 zImage\n", &e), 1);
     EXPECT_EQ(e.crc, 3421780262u);
@@ -147,7 +147,7 @@ TEST(CksumParseLine, AcceptedForms) {
         EXPECT_EQ(VLIBCCksumParseLine(blank, &e), 0) << '"' << blank << '"';
 }
 
-TEST(CksumParseLine, RefusedForms) {
+TEST(VLIBCCksumParseLine, RefusedForms) {
     const std::string tooLong(VLIBC_CKSUM_NAME_MAX + 1, 'n');
     const std::string longLine = "1 2 " + tooLong;
     const char *cases[] = {
@@ -176,7 +176,7 @@ TEST(CksumParseLine, RefusedForms) {
     }
 }
 
-TEST(CksumSample, SmallFilesAreSampledWhole) {
+TEST(VLIBCCksumSample, SmallFilesAreSampledWhole) {
     TempDir dir;
     const std::string path = dir / "f";
     struct Case {
@@ -198,7 +198,7 @@ TEST(CksumSample, SmallFilesAreSampledWhole) {
     }
 }
 
-TEST(CksumSample, LargeFilesSampleSpreadBlocksIncludingTheLast) {
+TEST(VLIBCCksumSample, LargeFilesSampleSpreadBlocksIncludingTheLast) {
     TempDir dir;
     const std::string path = dir / "big";
     // 200 blocks and a ragged tail: 201 blocks, 64 sampled at i * 200 / 63.
@@ -240,7 +240,7 @@ struct ListedDir {
     std::string list;
 };
 
-TEST(CksumCheckDir, IntactDirectoryPassesUnlistedFilesIgnored) {
+TEST(VLIBCCksumCheckDir, IntactDirectoryPassesUnlistedFilesIgnored) {
     ListedDir d;
     d.Add("zImage", RandomBytes(70000, 5));
     d.Add("rd.gz", RandomBytes(1234, 6));
@@ -251,7 +251,7 @@ TEST(CksumCheckDir, IntactDirectoryPassesUnlistedFilesIgnored) {
     EXPECT_EQ(VLIBCCksumCheckDir(d.dir.path().c_str()), 0);
 }
 
-TEST(CksumCheckDir, EachDamageFails) {
+TEST(VLIBCCksumCheckDir, EachDamageFails) {
     struct Case {
         const char *what;
         void (*damage)(ListedDir &);
@@ -289,7 +289,7 @@ TEST(CksumCheckDir, EachDamageFails) {
     }
 }
 
-TEST(CksumCheckDir, SampledLineIsCheckedToo) {
+TEST(VLIBCCksumCheckDir, SampledLineIsCheckedToo) {
     ListedDir d;
     const std::string data = RandomBytes(100 * 4096, 9);
     WriteFile(d.dir / "VelsUpgrade.tar", data);

@@ -43,7 +43,7 @@ struct KeptCase {
     int expected;
 };
 
-TEST(ConfFlags, KeysValuesAndTests) {
+TEST(VLIBCConfSupportGet, KeysValuesAndTests) {
     VELS_REQUIRE_SANDBOX();
     const KeptCase cases[] = {
         {"raid", VLIBCConfSupportRaid, "supportraid", "yes", 1},
@@ -81,7 +81,7 @@ TEST(ConfFlags, KeysValuesAndTests) {
     EXPECT_EQ(AskFresh(VLIBCConfSupportSas), 0);
 }
 
-TEST(ConfFlags, MissingFileIsNoEverywhere) {
+TEST(VLIBCConfSupportGet, MissingFileIsNoEverywhere) {
     VELS_REQUIRE_SANDBOX();
     const Getter getters[] = {
         VLIBCConfSupportDualHead,
@@ -106,7 +106,7 @@ TEST(ConfFlags, MissingFileIsNoEverywhere) {
     EXPECT_EQ(VLIBCConfSupportGet(nullptr), 0);
 }
 
-TEST(ConfFlags, FirstAnswerKeptForTheProcess) {
+TEST(VLIBCConfSupportGet, FirstAnswerKeptForTheProcess) {
     VELS_REQUIRE_SANDBOX();
     WriteSettings(kDefaults, {{"supportraid", "yes"}, {"velsbios", "kvmx64"}});
     EXPECT_EQ(VLIBCConfSupportRaid(), 1);
@@ -172,7 +172,7 @@ struct MarkerCase {
     bool yesMarkerMade, noMarkerMade; // a trusted marker stands afterwards
 };
 
-TEST(ConfMarkers, AnswerFromMarkersOrSettingsForBothFlags) {
+TEST(VLIBCConfSupportDualHead, AnswerFromMarkersOrSettingsForBothFlags) {
     VELS_REQUIRE_SANDBOX();
     const MarkerCase cases[] = {
         {"settings yes", "yes", Plant::None, Plant::None, 1, true, false},
@@ -205,7 +205,7 @@ TEST(ConfMarkers, AnswerFromMarkersOrSettingsForBothFlags) {
     EXPECT_TRUE(vels::test::SyslogContains("Failed to touch '/tmp/.systemdr.running'"));
 }
 
-TEST(ConfMarkers, DualHeadKeptInProcessDisasterRecoveryNot) {
+TEST(VLIBCConfSupportDualHead, DualHeadKeptInProcessDisasterRecoveryNot) {
     VELS_REQUIRE_SANDBOX();
     WriteSettings(kDefaults, {{"support_dual_head", "yes"}});
     WriteSettings(kRuntime, {{"runsystemdr", "yes"}});

@@ -2,6 +2,7 @@
 #include <vlibc/conf.h>
 
 #include <gtest/gtest.h>
+#include <vlibc/unique_fd.hpp>
 
 #include <cctype>
 #include <cstdlib>
@@ -14,37 +15,29 @@ namespace {
 
 // Owns both ends of a pseudo terminal.
 struct Pty {
-    int master = -1;
-    int slave = -1;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    }
-    ~Pty() {
-        if (slave >= 0)
-            close(slave);
-        if (master >= 0)
-            close(master);
+    vlibc::UniqueFd master, slave;
+    Pty() : master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+        if (master && grantpt(master.get()) == 0 && unlockpt(master.get()) == 0)
+            slave.reset(open(ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
     }
 };
 
-TEST(ConfSerialLine, RawNineSixHundredEightNOne) {
+TEST(VLIBCSerialLineSetup, RawNineSixHundredEightNOne) {
     Pty pty;
-    ASSERT_GE(pty.slave, 0) << "no pseudo terminal";
+    ASSERT_GE(pty.slave.get(), 0) << "no pseudo terminal";
     termios before{};
-    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &before), 0);
     // Start from settings that every step must undo.
     before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | CSTOPB | PARENB | CRTSCTS;
     before.c_cflag &= ~static_cast<tcflag_t>(CREAD | CLOCAL);
     before.c_lflag |= ECHO | ICANON | ISIG | IEXTEN;
     cfsetispeed(&before, B115200);
     cfsetospeed(&before, B115200);
-    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcsetattr(pty.slave.get(), TCSANOW, &before), 0);
 
-    ASSERT_EQ(VLIBCSerialLineSetup(pty.slave), 0);
+    ASSERT_EQ(VLIBCSerialLineSetup(pty.slave.get()), 0);
     termios after{};
-    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    ASSERT_EQ(tcgetattr(pty.slave.get(), &after), 0);
     EXPECT_EQ(cfgetispeed(&after), static_cast<speed_t>(B9600));
     EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
     EXPECT_EQ(after.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
@@ -53,7 +46,7 @@ TEST(ConfSerialLine, RawNineSixHundredEightNOne) {
     EXPECT_EQ(after.c_lflag, 0u);
 }
 
-TEST(ConfSerialLine, DescriptorChecks) {
+TEST(VLIBCSerialLineSetup, DescriptorChecks) {
     EXPECT_EQ(VLIBCSerialLineSetup(-1), -1);
     // Not a terminal: the attributes cannot be read or applied, which is not reported.
     int fds[2];
@@ -63,7 +56,7 @@ TEST(ConfSerialLine, DescriptorChecks) {
     close(fds[1]);
 }
 
-TEST(ConfBanner, OneLineWithTheBuildYear) {
+TEST(VLIBCBuildBannerPrint, OneLineWithTheBuildYear) {
     testing::internal::CaptureStdout();
     VLIBCBuildBannerPrint();
     fflush(stdout);

@@ -28,7 +28,7 @@ int RefusedInChild(const std::function<bool()> &body) {
     return WEXITSTATUS(status);
 }
 
-TEST(CredentialsLog, RefusalsAreLoggedToTheAuthFacility) {
+TEST(CredentialsSwitchByExecutable, RefusalsAreLoggedToTheAuthFacility) {
     VELS_REQUIRE_SANDBOX();
     const std::string stranger = "/var/owned-by-stranger";
     vels::test::WriteFile(stranger, "#!/bin/sh\n", 0755);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "support/files.h"
+#include "support/sandbox.h"
 
 using vels::test::TempDir;
 using vels::test::WriteFile;
@@ -92,8 +93,8 @@ std::string Check(bool ok, const Expect &e) {
     return r;
 }
 
-TEST(Credentials, SwitchByName) {
-    ASSERT_EQ(geteuid(), 0u) << "runs as root";
+TEST(ResetCredentials, SwitchByName) {
+    VELS_REQUIRE_ROOT("switch to another user's ids");
     struct Case {
         const char *name;
         bool effectiveOnly;
@@ -119,7 +120,8 @@ TEST(Credentials, SwitchByName) {
     }
 }
 
-TEST(Credentials, SwitchByExecutableOwner) {
+TEST(ResetCredentials, SwitchByExecutableOwner) {
+    VELS_REQUIRE_ROOT("give files to other users and switch to their ids");
     TempDir dir("vels-cred");
     struct File {
         std::string path;
@@ -163,7 +165,8 @@ TEST(Credentials, SwitchByExecutableOwner) {
               "");
 }
 
-TEST(Credentials, ResetNeedsAWayBackToRoot) {
+TEST(ResetCredentials, ResetNeedsAWayBackToRoot) {
+    VELS_REQUIRE_ROOT("switch to another user's ids");
     // Effective ids switched away, root kept as real and saved id: the check passes.
     EXPECT_EQ(InChild([] {
                   if (!CredentialsCanReset(kNobody, kNobody))
@@ -191,7 +194,8 @@ TEST(Credentials, ResetNeedsAWayBackToRoot) {
 
 // A program run as its owner gets the owner's ids for good, also when its group is 1:
 // keeping root as real or saved id would let the program take root back.
-TEST(Credentials, ProgramRunAsOwnerCannotRegainRoot) {
+TEST(ResetCredentials, ProgramRunAsOwnerCannotRegainRoot) {
+    VELS_REQUIRE_ROOT("give programs to other users and run them as their owners");
     TempDir dir("vels-cred");
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     std::string out = dir / "out";

@@ -33,7 +33,7 @@ struct TempDir {
 };
 } // namespace
 
-TEST(ErrorTriple, FreshThreadIsZeroed) {
+TEST(VLIBCErrSet, FreshThreadIsZeroed) {
     VLIBCErrSet(ERR_READ_FAILED, "main.c", 5);
     int code = -1, line = -1;
     const char *file = "x";
@@ -48,7 +48,7 @@ TEST(ErrorTriple, FreshThreadIsZeroed) {
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
 }
 
-TEST(ErrorTriple, SuccessLeavesEarlierFailureReadable) {
+TEST(VLIBCErrSet, SuccessLeavesEarlierFailureReadable) {
     TempDir dir;
     ASSERT_EQ(VLIBCErrorLogSet(nullptr, "x"), -1);
     int code = VLIBCErrGet();
@@ -63,7 +63,7 @@ TEST(ErrorTriple, SuccessLeavesEarlierFailureReadable) {
     EXPECT_EQ(VLIBCErrGetLine(), line);
 }
 
-TEST(ErrorTriple, MacroRecordsCallSite) {
+TEST(VLIBCErrSet, MacroRecordsCallSite) {
     int expected_line = __LINE__ + 1;
     VLIBC_ERR_SET(ERR_BAD_FORMAT);
     EXPECT_EQ(VLIBCErrGet(), 0x4000);
@@ -71,7 +71,7 @@ TEST(ErrorTriple, MacroRecordsCallSite) {
     EXPECT_EQ(VLIBCErrGetLine(), expected_line);
 }
 
-TEST(ErrorLogSet, AppendsLinesAndCreatesFile) {
+TEST(VLIBCErrorLogSet, AppendsLinesAndCreatesFile) {
     TempDir dir;
     auto log = dir.path / "velsupdate.log";
     ASSERT_EQ(VLIBCErrorLogSet(log.c_str(), "first"), 0);
@@ -80,7 +80,7 @@ TEST(ErrorLogSet, AppendsLinesAndCreatesFile) {
     EXPECT_EQ(ReadAll(log), "first\n\nthird\n");
 }
 
-TEST(ErrorLogSet, MissingDirectoryIsOpenFailure) {
+TEST(VLIBCErrorLogSet, MissingDirectoryIsOpenFailure) {
     TempDir dir;
     EXPECT_EQ(VLIBCErrorLogSet((dir.path / "no/such/log").c_str(), "x"), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
@@ -88,7 +88,7 @@ TEST(ErrorLogSet, MissingDirectoryIsOpenFailure) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ErrorLogSet, FullDeviceIsWriteFailure) {
+TEST(VLIBCErrorLogSet, FullDeviceIsWriteFailure) {
     // /dev/full accepts the open and fails the flush: buffered data that never reached
     // the disk must not be reported as written.
     if (access("/dev/full", W_OK) != 0)

@@ -2,6 +2,7 @@
 #include <vlibc/file.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "support/files.h"
 
@@ -20,33 +21,24 @@ using vels::test::WriteFile;
 
 namespace {
 
-struct HashDeleter {
-    void operator()(VLIBSZHASH *h) const { VLIBCSzHashFree(h); }
-};
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-
 // A caller's hash, passed by address to the readers as they expect.
 struct Hash {
-    VLIBSZHASH *h = VLIBCHashAlloc(0);
-    ~Hash() { VLIBCSzHashFree(h); }
+    vlibc::SzHashPtr p{VLIBCHashAlloc(0)};
     std::map<std::string, std::string> Map() const {
         std::map<std::string, std::string> out;
-        for (int i = 0; i < h->buckets; ++i)
-            if (h->slots[i].key != nullptr)
-                out[h->slots[i].key] = h->slots[i].value;
+        for (int i = 0; i < p->buckets; ++i)
+            if (p->slots[i].key != nullptr)
+                out[p->slots[i].key] = p->slots[i].value;
         return out;
     }
 };
 
 struct List {
-    VLIBSZLIST *l = VLIBCSzListAlloc(0);
-    ~List() { VLIBCSzListFree(l); }
+    vlibc::SzListPtr p{VLIBCSzListAlloc(0)};
     std::vector<std::string> Items() const {
         std::vector<std::string> out;
-        for (int i = 0; i < l->count; ++i)
-            out.emplace_back(VLIBCSzListGet(l, i));
+        for (int i = 0; i < p->count; ++i)
+            out.emplace_back(VLIBCSzListGet(p.get(), i));
         return out;
     }
 };
@@ -56,7 +48,7 @@ using Strings = std::vector<std::string>;
 
 } // namespace
 
-TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
+TEST(VLIBCFileGetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
     struct Case {
         const char *content, *key;
         int flags, size;
@@ -106,10 +98,67 @@ TEST(core_file_read_GetKeyValue, ValuesAreTrimmedThenUnquotedOnce) {
         } else {
             EXPECT_EQ(VLIBCErrGet(), c.error) << c.content;
         }
+        // The many-keys reader gives the same answer, beside a key it does not find.
+        char other[8];
+        const char *keys[] = {c.key, "zz"};
+        char *buffers[] = {buffer, other};
+        const int sizes[] = {c.size, 8};
+        int results[2];
+        memset(buffer, 'X', sizeof(buffer));
+        if (c.flags >= 0) {
+            EXPECT_EQ(
+                VLIBCFileGetKeyValues(path.c_str(), keys, buffers, sizes, results, 2, c.flags), 0);
+            EXPECT_EQ(results[0], c.result) << c.content;
+            EXPECT_EQ(results[1], 0) << c.content;
+            if (c.result > 0) {
+                EXPECT_STREQ(buffer, c.value) << c.content;
+            }
+        }
     }
 }
 
-TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
+// A line ends at its first zero byte: what follows up to the newline is no line of its own.
+TEST(VLIBCFileGetKeyValue, LinesEndAtAZeroByte) {
+    TempDir dir;
+    std::string path = dir / "f";
+    const char text[] = "a=1\0b=2\nkey=v\0w\nc=3";
+    WriteFile(path, std::string(text, sizeof(text) - 1));
+    struct {
+        const char *key;
+        int result;
+        const char *value;
+    } cases[] = {{"a", 2, "1"}, {"b", 0, ""}, {"key", 2, "v"}, {"w", 0, ""}, {"c", 2, "3"}};
+    for (const auto &c : cases) {
+        char buffer[16] = "";
+        EXPECT_EQ(VLIBCFileGetKeyValue(path.c_str(), c.key, buffer, 16, 0), c.result) << c.key;
+        if (c.result > 0) {
+            EXPECT_STREQ(buffer, c.value) << c.key;
+        }
+    }
+    Hash hash;
+    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p)), 3);
+    EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"key", "v"}, {"c", "3"}}));
+}
+
+TEST(VLIBCFileGetKeyValues, UnreadableFileFailsEveryKey) {
+    TempDir dir;
+    char a[8], b[8];
+    const char *keys[] = {"a", "b"};
+    char *buffers[] = {a, b};
+    const int sizes[] = {8, 8};
+    int results[2] = {5, 5};
+    EXPECT_EQ(VLIBCFileGetKeyValues((dir / "missing").c_str(), keys, buffers, sizes, results, 2, 0),
+              -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
+    EXPECT_EQ(results[0], -1);
+    EXPECT_EQ(results[1], -1);
+    EXPECT_EQ(VLIBCFileGetKeyValues(dir.path().c_str(), keys, buffers, sizes, results, 2, 0), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
+    EXPECT_EQ(VLIBCFileGetKeyValues(dir.path().c_str(), keys, buffers, sizes, results, -1, 0), -1);
+    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+}
+
+TEST(VLIBCFileGetKeyValue, SizeQueryArgumentsAndMissingFile) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "key=value\n");
@@ -124,23 +173,23 @@ TEST(core_file_read_GetKeyValue, SizeQueryArgumentsAndMissingFile) {
 }
 
 // A path that opens but cannot be read (a directory) is a failure, not a file without the key.
-TEST(core_file_read_Readers, ReadErrorIsAFailureNotAnAbsentKey) {
+TEST(VLIBCFileGetKeyValue, ReadErrorIsAFailureNotAnAbsentKey) {
     TempDir dir;
     char buffer[16];
     Hash hash;
     List list;
     EXPECT_EQ(VLIBCFileGetKeyValue(dir.path().c_str(), "key", buffer, 16, 0), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
-    EXPECT_EQ(VLIBCFileGetPair(dir.path().c_str(), &hash.h), -1);
+    EXPECT_EQ(VLIBCFileGetPair(dir.path().c_str(), vlibc::InOut(hash.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
-    EXPECT_EQ(VLIBCFileGetKeys(dir.path().c_str(), nullptr, &hash.h, "="), -1);
-    EXPECT_EQ(VLIBCFileGetSection(dir.path().c_str(), "s", &hash.h), -1);
-    EXPECT_EQ(VLIBCFileEnumSection(dir.path().c_str(), &list.l), -1);
-    EXPECT_EQ(VLIBCFileReadLines(dir.path().c_str(), &list.l), -1);
+    EXPECT_EQ(VLIBCFileGetKeys(dir.path().c_str(), nullptr, vlibc::InOut(hash.p), "="), -1);
+    EXPECT_EQ(VLIBCFileGetSection(dir.path().c_str(), "s", vlibc::InOut(hash.p)), -1);
+    EXPECT_EQ(VLIBCFileEnumSection(dir.path().c_str(), vlibc::InOut(list.p)), -1);
+    EXPECT_EQ(VLIBCFileReadLines(dir.path().c_str(), vlibc::InOut(list.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
 }
 
-TEST(core_file_read_CheckKeyValue, ComparesIgnoringAsciiCase) {
+TEST(VLIBCFileCheckKeyValue, ComparesIgnoringAsciiCase) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "support_raid=\"YES\"\nempty=\nlong=" + std::string(600, 'x') + "\n");
@@ -158,7 +207,7 @@ TEST(core_file_read_CheckKeyValue, ComparesIgnoringAsciiCase) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_LineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
+TEST(VLIBCFileLineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     struct {
         const char *line, *key;
         int result;
@@ -174,28 +223,28 @@ TEST(core_file_read_LineKeyMatch, KeyIsTheFirstPieceBetweenEqualsSigns) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_GetPair, EveryPairLaterLinesWin) {
+TEST(VLIBCFileGetPair, EveryPairLaterLinesWin) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "# comment=1\n; other=2\na = 1\nb=\"two words\"\nempty=\n=nokey\nnoequals\n"
                     "  \"q\" = \"x\" \n[section]\na=3\nc=x=y\n");
     Hash hash;
-    ASSERT_TRUE(VLIBCSzHashSetValue(&hash.h, "before", "kept") >= 0);
-    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), &hash.h), 6);
+    ASSERT_TRUE(VLIBCSzHashSetValue(vlibc::InOut(hash.p), "before", "kept") >= 0);
+    EXPECT_EQ(VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p)), 6);
     EXPECT_EQ(hash.Map(), (Pairs{{"before", "kept"},
                                  {"a", "3"},
                                  {"b", "two words"},
                                  {"empty", ""},
                                  {"q", "x"},
                                  {"c", "x=y"}}));
-    EXPECT_EQ(VLIBCFileGetPair(nullptr, &hash.h), -1);
-    EXPECT_EQ(VLIBCFileGetPair((dir / "missing").c_str(), &hash.h), -1);
+    EXPECT_EQ(VLIBCFileGetPair(nullptr, vlibc::InOut(hash.p)), -1);
+    EXPECT_EQ(VLIBCFileGetPair((dir / "missing").c_str(), vlibc::InOut(hash.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
 // A line that does not split into a pair is passed over, but leaves ERR_BAD_PARAMETERS as the
 // recorded error, as the pair split reports it; comment lines (outside a section) are not split.
-TEST(core_file_read_GetPair, LinesWithoutAPairLeaveBadParameters) {
+TEST(VLIBCFileGetPair, LinesWithoutAPairLeaveBadParameters) {
     struct {
         bool section; // VLIBCFileGetSection of "s" instead of VLIBCFileGetPair
         const char *content;
@@ -215,14 +264,14 @@ TEST(core_file_read_GetPair, LinesWithoutAPairLeaveBadParameters) {
         WriteFile(path, c.content);
         Hash hash;
         VLIBCErrSet(0, nullptr, 0);
-        const int n = c.section ? VLIBCFileGetSection(path.c_str(), "s", &hash.h)
-                                : VLIBCFileGetPair(path.c_str(), &hash.h);
+        const int n = c.section ? VLIBCFileGetSection(path.c_str(), "s", vlibc::InOut(hash.p))
+                                : VLIBCFileGetPair(path.c_str(), vlibc::InOut(hash.p));
         EXPECT_EQ(n, c.count) << c.content;
         EXPECT_EQ(VLIBCErrGet(), c.error) << c.content;
     }
 }
 
-TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
+TEST(VLIBCFileGetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "#a=0\na=1\nb = \"2\"\na=3\n==c=4=5\nd:6\nempty=\nnosep\n");
@@ -236,34 +285,37 @@ TEST(core_file_read_GetKeys, WantedKeysFirstLineWinsAllKeysLastLineWins) {
         {{}, true, "=", {{"a", "3"}, {"b", "2"}, {"c", "4=5"}, {"empty", ""}}},
         {{"a", "c", "zz"}, true, "=", {{"a", "1"}, {"c", "4=5"}}},
         {{"d", "a"}, true, "=:", {{"a", "1"}, {"d", "6"}}},
+        // A key named twice takes two lines of it.
+        {{"a", "a"}, true, "=", {{"a", "3"}}},
+        {{"a", "a", "a"}, true, "=", {{"a", "3"}}},
     };
     for (const auto &c : cases) {
         List keys;
         for (const auto &k : c.wanted)
-            VLIBCSzListPush(&keys.l, k.c_str());
+            VLIBCSzListPush(vlibc::InOut(keys.p), k.c_str());
         Hash hash;
-        int n =
-            VLIBCFileGetKeys(path.c_str(), c.passList ? keys.l : nullptr, &hash.h, c.separators);
+        int n = VLIBCFileGetKeys(path.c_str(), c.passList ? keys.p.get() : nullptr,
+                                 vlibc::InOut(hash.p), c.separators);
         EXPECT_EQ(n, int(c.expected.size()));
         EXPECT_EQ(hash.Map(), c.expected);
     }
 }
 
-TEST(core_file_read_GetSection, OnlyTheFirstSectionOfThatName) {
+TEST(VLIBCFileGetSection, OnlyTheFirstSectionOfThatName) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "a=top\n[other]\na=o\n[ main ]\na=spaced\n[main]  \na = 1\n#b=2\n"
                     "; c = 3\nnoequals\n=x\n\n[next]\nd=4\n[main]\ne=5\n");
     Hash hash;
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "main", &hash.h), 3);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "main", vlibc::InOut(hash.p)), 3);
     EXPECT_EQ(hash.Map(), (Pairs{{"a", "1"}, {"#b", "2"}, {"; c", "3"}}));
     Hash none;
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "missing", &none.h), 0);
-    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), nullptr, &none.h), -1);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), "missing", vlibc::InOut(none.p)), 0);
+    EXPECT_EQ(VLIBCFileGetSection(path.c_str(), nullptr, vlibc::InOut(none.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_GetSectionValue, ValueOrWhichPartIsMissing) {
+TEST(VLIBCFileGetSectionValue, ValueOrWhichPartIsMissing) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "[s]\nkey=abcdef\n[empty]\n");
@@ -293,20 +345,20 @@ TEST(core_file_read_GetSectionValue, ValueOrWhichPartIsMissing) {
     }
 }
 
-TEST(core_file_read_EnumSection, NamesAsWrittenBetweenTheBrackets) {
+TEST(VLIBCFileEnumSection, NamesAsWrittenBetweenTheBrackets) {
     TempDir dir;
     std::string path = dir / "f";
     WriteFile(path, "k=v\n[a]\n[ b c ]  \n x=[y]\n[d] x\n[e]]\n[]\n[a]\n");
     List list;
-    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &list.l), 5);
+    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), vlibc::InOut(list.p)), 5);
     EXPECT_EQ(list.Items(), (Strings{"a", " b c ", "e]", "", "a"}));
 
     WriteFile(path, "[a]\n[" + std::string(1030, 'x') + "]\n");
     List tooLong;
-    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), &tooLong.l), -1);
+    EXPECT_EQ(VLIBCFileEnumSection(path.c_str(), vlibc::InOut(tooLong.p)), -1);
 }
 
-TEST(core_file_read_SectionLine, HeaderTests) {
+TEST(VLIBCFileMatchSection, HeaderTests) {
     struct {
         const char *line;
         int header;        // VLIBCFileIsSectionLine
@@ -349,7 +401,7 @@ TEST(core_file_read_SectionLine, HeaderTests) {
 
 // An empty line handed over by length lies at the very start of a page whose predecessor is not
 // mapped: a test that scans back from line[length - 1] faults.
-TEST(core_file_read_SectionLine, LengthZeroNeverReadsBeforeTheLine) {
+TEST(VLIBCFileMatchSection, LengthZeroNeverReadsBeforeTheLine) {
     const long page = sysconf(_SC_PAGESIZE);
     void *map =
         mmap(nullptr, size_t(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -366,24 +418,24 @@ TEST(core_file_read_SectionLine, LengthZeroNeverReadsBeforeTheLine) {
     munmap(map, size_t(2 * page));
 }
 
-TEST(core_file_read_ReadLines, LinesUnchangedInPiecesOf1023Bytes) {
+TEST(VLIBCFileReadLines, LinesUnchangedInPiecesOf1023Bytes) {
     TempDir dir;
     std::string path = dir / "f";
     std::string longLine(1500, 'x');
     WriteFile(path, "a=1\n\n" + longLine + "\nlast");
     List list;
-    VLIBCSzListPush(&list.l, "already");
-    EXPECT_EQ(VLIBCFileReadLines(path.c_str(), &list.l), 0);
+    VLIBCSzListPush(vlibc::InOut(list.p), "already");
+    EXPECT_EQ(VLIBCFileReadLines(path.c_str(), vlibc::InOut(list.p)), 0);
     EXPECT_EQ(list.Items(), (Strings{"already", "a=1\n", "\n", std::string(1023, 'x'),
                                      std::string(477, 'x') + "\n", "last"}));
-    EXPECT_EQ(VLIBCFileReadLines((dir / "missing").c_str(), &list.l), -1);
+    EXPECT_EQ(VLIBCFileReadLines((dir / "missing").c_str(), vlibc::InOut(list.p)), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
     VLIBSZLIST *none = nullptr;
     EXPECT_EQ(VLIBCFileReadLines(path.c_str(), &none), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(core_file_read_LineMatch, AnywherePrefixSuffixAndCase) {
+TEST(VLIBCFileLineMatch, AnywherePrefixSuffixAndCase) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -417,7 +469,7 @@ TEST(core_file_read_LineMatch, AnywherePrefixSuffixAndCase) {
 // Upper-casing may lengthen a string ("ŉ" becomes "ʼN", 2 bytes become 3; "ΐ" becomes
 // three code points, 6 bytes): a copy sized by the original cannot hold it, and an emptied
 // pattern would match every line.
-TEST(core_file_read_LineMatch, CaseMatchSizesForGrowth) {
+TEST(VLIBCFileLineMatch, CaseMatchSizesForGrowth) {
     struct {
         const char *line, *pattern;
         int flags, result;
@@ -433,7 +485,7 @@ TEST(core_file_read_LineMatch, CaseMatchSizesForGrowth) {
             << c.line << " / " << c.pattern;
 }
 
-TEST(core_file_read_ExistAndCheckDir, KindsOfPath) {
+TEST(VLIBCFileCheckDir, KindsOfPath) {
     TempDir dir;
     std::string file = dir / "file", sub = dir / "sub";
     WriteFile(file, "x");
@@ -466,7 +518,7 @@ TEST(core_file_read_ExistAndCheckDir, KindsOfPath) {
     EXPECT_EQ(VLIBCErrGet(), ERR_STAT_FAILED); // ENOTDIR, unlike a missing path
 }
 
-TEST(core_file_read_EnumDir, KindsAndPatterns) {
+TEST(VLIBCFileEnumDir, KindsAndPatterns) {
     TempDir dir;
     WriteFile(dir / "a.conf", "");
     WriteFile(dir / "B.CONF", "");
@@ -488,15 +540,15 @@ TEST(core_file_read_EnumDir, KindsAndPatterns) {
     };
     for (const auto &c : cases) {
         List list;
-        int n = VLIBCFileEnumDir(dir.path().c_str(), c.pattern, &list.l, c.flags);
+        int n = VLIBCFileEnumDir(dir.path().c_str(), c.pattern, vlibc::InOut(list.p), c.flags);
         Strings got = list.Items();
         std::sort(got.begin(), got.end());
         EXPECT_EQ(n, int(c.names.size()));
         EXPECT_EQ(got, c.names) << (c.pattern ? c.pattern : "(all)") << " " << c.flags;
     }
     List list;
-    EXPECT_EQ(VLIBCFileEnumDir((dir / "missing").c_str(), nullptr, &list.l, 0), -1);
+    EXPECT_EQ(VLIBCFileEnumDir((dir / "missing").c_str(), nullptr, vlibc::InOut(list.p), 0), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-    EXPECT_EQ(VLIBCFileEnumDir(dir.path().c_str(), nullptr, &list.l, -1), -1);
+    EXPECT_EQ(VLIBCFileEnumDir(dir.path().c_str(), nullptr, vlibc::InOut(list.p), -1), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }

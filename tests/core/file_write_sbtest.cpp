@@ -62,7 +62,7 @@ const Writer kWriters[] = {
      }},
 };
 
-TEST(core_file_write_sb_SettingsRewrite, KeepsOwnerAndMode) {
+TEST(VLIBCFileSetKeyValue, KeepsOwnerAndMode) {
     VELS_REQUIRE_SANDBOX();
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.name);
@@ -87,7 +87,7 @@ TEST(core_file_write_sb_SettingsRewrite, KeepsOwnerAndMode) {
 
 // A small tmpfs with no room left: the temporary file cannot be written, the old file stays
 // whole and the failure is reported.
-class core_file_write_sb_FullFileSystem : public ::testing::Test {
+class VLIBCFileWritersOnAFullFileSystem : public ::testing::Test {
   protected:
     const std::string dir_ = "/mnt/full";
     const std::string path_ = dir_ + "/settings.conf";
@@ -116,7 +116,7 @@ class core_file_write_sb_FullFileSystem : public ::testing::Test {
     }
 };
 
-TEST_F(core_file_write_sb_FullFileSystem, RewriteFailsAndLeavesTheOldFile) {
+TEST_F(VLIBCFileWritersOnAFullFileSystem, RewriteFailsAndLeavesTheOldFile) {
     for (const Writer &w : kWriters) {
         SCOPED_TRACE(w.name);
         VLIBCErrSet(0, nullptr, 0);
@@ -130,7 +130,7 @@ TEST_F(core_file_write_sb_FullFileSystem, RewriteFailsAndLeavesTheOldFile) {
 }
 
 // The log line of a failed copy names the key of the line, never the line with its value.
-TEST_F(core_file_write_sb_FullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
+TEST_F(VLIBCFileWritersOnAFullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
     auto set = MakeHash({{"key5", "changed"}});
     EXPECT_EQ(VLIBCFileSetKeys(path_.c_str(), set.get(), nullptr, nullptr), -1);
     EXPECT_TRUE(vels::test::SyslogContains("VLIBILineKeyMoveHash2File() failed! szKey=key"));
@@ -139,7 +139,7 @@ TEST_F(core_file_write_sb_FullFileSystem, FailedCopyLogsTheKeyNotTheValue) {
 }
 
 // The in-place writer cannot keep the old content, but it must not report success.
-TEST_F(core_file_write_sb_FullFileSystem, SetPairReportsTheFailedWrite) {
+TEST_F(VLIBCFileWritersOnAFullFileSystem, SetPairReportsTheFailedWrite) {
     auto hash = MakeHash({{"k", std::string(8192, 'v')}});
     EXPECT_EQ(VLIBCFileSetPair(path_.c_str(), hash.get(), nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_WRITE_FAILED);
@@ -148,7 +148,7 @@ TEST_F(core_file_write_sb_FullFileSystem, SetPairReportsTheFailedWrite) {
 // A reader polling the file while it is rewritten sees the old or the new file, never a mix.
 // The reader reports its first reads and the writer goes on until it has them, so a reader that
 // the scheduler starts late still overlaps the rewrites.
-TEST(core_file_write_sb_SettingsRewrite, ReaderNeverSeesAHalfWrittenFile) {
+TEST(VLIBCFileSetKeyValue, ReaderNeverSeesAHalfWrittenFile) {
     VELS_REQUIRE_SANDBOX();
     constexpr int kMinReads = 10;
     constexpr int kMinWrites = 200;
@@ -235,7 +235,7 @@ const PlantedCase kPlanted[] = {
     {"VLIBCFileTouch", CallTouch, -1},
 };
 
-TEST(core_file_write_sb_PlantedInTmp, LinksAreNotFollowed) {
+TEST(VLIBCFileSetKeyValue, LinksAreNotFollowed) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = "/tmp/update.message";
     const std::string target = "/etc/planted.conf";
@@ -251,7 +251,7 @@ TEST(core_file_write_sb_PlantedInTmp, LinksAreNotFollowed) {
     }
 }
 
-TEST(core_file_write_sb_PlantedInTmp, FifosAreNotWaitedOn) {
+TEST(VLIBCFileSetKeyValue, FifosAreNotWaitedOn) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = "/tmp/update.message";
     for (const PlantedCase &c : kPlanted) {

@@ -16,10 +16,7 @@
 
 namespace vels::test {
 
-struct HashFree {
-    void operator()(VLIBSZHASH *h) const { VLIBCSzHashFree(h); }
-};
-using HashPtr = std::unique_ptr<VLIBSZHASH, HashFree>;
+using HashPtr = vlibc::SzHashPtr;
 
 inline HashPtr MakeHash(const std::vector<std::pair<std::string, std::string>> &pairs) {
     VLIBSZHASH *h = VLIBCHashAlloc(0);

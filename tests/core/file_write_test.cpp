@@ -55,9 +55,9 @@ void PrintTo(const SetKeyValueCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class SetKeyValue : public ::testing::TestWithParam<SetKeyValueCase> {};
+class VLIBCFileSetKeyValueRewrite : public ::testing::TestWithParam<SetKeyValueCase> {};
 
-TEST_P(SetKeyValue, RewritesTheFile) {
+TEST_P(VLIBCFileSetKeyValueRewrite, RewritesTheFile) {
     const SetKeyValueCase &c = GetParam();
     TempDir dir("vels-fw");
     std::string path = dir / "settings.conf";
@@ -70,7 +70,7 @@ TEST_P(SetKeyValue, RewritesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    core_file_write, SetKeyValue,
+    core_file_write, VLIBCFileSetKeyValueRewrite,
     ::testing::Values(
         SetKeyValueCase{"MissingFileGetsTheLine", kMissing, "k", "v", nullptr, "k=v\n"},
         SetKeyValueCase{"QuotedForm", kMissing, "k", "a b", "%s=\"%s\"\n", "k=\"a b\"\n"},
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "x=1\r\n\t\n[ s ]\nk=1\n"}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(core_file_write_SetKeyValueRefusal, DirectoryAndBadArguments) {
+TEST(VLIBCFileSetKeyValue, DirectoryAndBadArguments) {
     TempDir dir("vels-fw");
     EXPECT_EQ(VLIBCFileSetKeyValue(dir.path().c_str(), "k", "v", nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
@@ -119,7 +119,7 @@ const BadWrite kBadWrites[] = {
     {"k", "v", "%s=%d\n"},        {"k", "v", "%s = %s\n"}, {"k", "v", "%s=%s"},
 };
 
-TEST(core_file_write_WriterRefusal, LineBreaksAndForeignFormats) {
+TEST(VLIBCHashFileHash2File, LineBreaksAndForeignFormats) {
     TempDir dir("vels-fw");
     std::string existing = dir / "existing.conf";
     std::string absent = dir / "absent.conf";
@@ -146,7 +146,7 @@ TEST(core_file_write_WriterRefusal, LineBreaksAndForeignFormats) {
     }
 }
 
-TEST(core_file_write_WriterRefusal, HashToStreamChecksFormatAndSection) {
+TEST(VLIBCHashFileHash2File, HashToStreamChecksFormatAndSection) {
     auto hash = MakeHash({{"k", "v"}});
     char buf[256] = {};
     FILE *fp = fmemopen(buf, sizeof buf, "w");
@@ -163,7 +163,7 @@ TEST(core_file_write_WriterRefusal, HashToStreamChecksFormatAndSection) {
     EXPECT_STREQ(buf, "");
 }
 
-TEST(core_file_write_CheckFormat, AcceptsTheTwoKeyValueForms) {
+TEST(VLIBCFileCheckFormat, AcceptsTheTwoKeyValueForms) {
     EXPECT_EQ(VLIBCFileCheckFormat(nullptr), 1);
     EXPECT_EQ(VLIBCFileCheckFormat("%s=%s\n"), 1);
     EXPECT_EQ(VLIBCFileCheckFormat("%s=\"%s\"\n"), 1);
@@ -178,7 +178,7 @@ TEST(core_file_write_CheckFormat, AcceptsTheTwoKeyValueForms) {
 }
 
 // Slot order in a 31-bucket hash: "a" is in slot 4, "abcd" in 13, "abcde" in 21.
-TEST(core_file_write_HashToStream, WritesSectionAndEntriesInSlotOrder) {
+TEST(VLIBCHashFileHash2File, WritesSectionAndEntriesInSlotOrder) {
     auto hash = MakeHash({{"abcde", "3"}, {"a", "1"}, {"abcd", "2"}, {"gone", "x"}});
     ASSERT_NE(VLIBCSzHashRemoveKey(hash.get(), "gone"), nullptr);
     char buf[256] = {};
@@ -190,7 +190,7 @@ TEST(core_file_write_HashToStream, WritesSectionAndEntriesInSlotOrder) {
     EXPECT_STREQ(buf, "[main]\na=\"1\"\nabcd=\"2\"\nabcde=\"3\"\n[empty]\n");
 }
 
-TEST(core_file_write_SetPair, WritesTheWholeHash) {
+TEST(VLIBCFileSetPair, WritesTheWholeHash) {
     TempDir dir("vels-fw");
     std::string path = dir / "pairs.conf";
     WriteFile(path, "old=line\nmore=lines\n");
@@ -203,7 +203,7 @@ TEST(core_file_write_SetPair, WritesTheWholeHash) {
 
 // Content that never reaches the file (here: the process may write only 8 bytes of a file) is
 // reported as a failed write, not as success.
-TEST(core_file_write_SetPair, ReportsAFailedFlush) {
+TEST(VLIBCFileSetPair, ReportsAFailedFlush) {
     TempDir dir("vels-fw");
     std::string path = dir / "pairs.conf";
     int rc = vels::test::InChild([&] {
@@ -234,9 +234,9 @@ void PrintTo(const SetKeysCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class SetKeys : public ::testing::TestWithParam<SetKeysCase> {};
+class VLIBCFileSetKeysRewrite : public ::testing::TestWithParam<SetKeysCase> {};
 
-TEST_P(SetKeys, RewritesTheFile) {
+TEST_P(VLIBCFileSetKeysRewrite, RewritesTheFile) {
     const SetKeysCase &c = GetParam();
     TempDir dir("vels-fw");
     std::string path = dir / "settings.conf";
@@ -257,7 +257,7 @@ TEST_P(SetKeys, RewritesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    core_file_write, SetKeys,
+    core_file_write, VLIBCFileSetKeysRewrite,
     ::testing::Values(
         SetKeysCase{"MissingFileGetsAddedLinesInSlotOrder",
                     kMissing,
@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetKeysCase{"EmptyKeyIsNotAdded", "a=1\n", {{"", "x"}}, {}, nullptr, "a=1\n", 0, {""}}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(core_file_write_SetKeysFiles, NewFileIsModeSixFourFour) {
+TEST(VLIBCFileSetKeys, NewFileIsModeSixFourFour) {
     TempDir dir("vels-fw");
     std::string path = dir / "new.conf";
     mode_t old = umask(077);
@@ -323,7 +323,7 @@ TEST(core_file_write_SetKeysFiles, NewFileIsModeSixFourFour) {
     EXPECT_EQ(st.st_gid, getgid());
 }
 
-TEST(core_file_write_SetKeysFiles, DirectoryIsRefused) {
+TEST(VLIBCFileSetKeys, DirectoryIsRefused) {
     TempDir dir("vels-fw");
     auto set = MakeHash({{"k", "v"}});
     EXPECT_EQ(VLIBCFileSetKeys(dir.path().c_str(), set.get(), nullptr, nullptr), -1);
@@ -337,7 +337,7 @@ TEST(core_file_write_SetKeysFiles, DirectoryIsRefused) {
 // A file that exists but that the caller cannot read is not a missing file: neither writer may
 // replace it by a file without its lines. (Run as an unprivileged user who may write the file
 // but not read it.)
-TEST(core_file_write_WriterUnreadableFile, IsNeverReplaced) {
+TEST(VLIBCFileSetKeyValue, IsNeverReplaced) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to switch to an unprivileged user";
     TempDir dir("vels-fw");
@@ -369,7 +369,7 @@ TEST(core_file_write_WriterUnreadableFile, IsNeverReplaced) {
 // A link at a key writer's path is followed where only the directory's writers could have put
 // it. In a sticky directory such as /tmp anyone may plant one: following it there would copy the
 // file it names (a file the planter may not read) next to the link, with that file's mode.
-TEST(core_file_write_WriterLinks, FollowedExceptInAStickyDirectory) {
+TEST(VLIBCFileSetKeyValue, FollowedExceptInAStickyDirectory) {
     struct {
         const char *writer;
         bool sticky;
@@ -409,7 +409,7 @@ TEST(core_file_write_WriterLinks, FollowedExceptInAStickyDirectory) {
     }
 }
 
-TEST(core_file_write_Touch, CreatesMissingAndLeavesExisting) {
+TEST(VLIBCFileTouch, CreatesMissingAndLeavesExisting) {
     TempDir dir("vels-fw");
     std::string path = dir / "marker";
     EXPECT_EQ(VLIBCFileTouch(path.c_str()), 0);

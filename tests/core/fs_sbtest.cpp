@@ -36,10 +36,7 @@ class Tmpfs {
     std::string dir_;
 };
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using List = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using List = vlibc::SzListPtr;
 
 List MakeList(const std::vector<std::string> &items) {
     VLIBSZLIST *l = VLIBCSzListAlloc(512);
@@ -62,7 +59,7 @@ uint64_t TotalBytes(const std::string &path) {
     return static_cast<uint64_t>(st.f_bsize) * st.f_blocks;
 }
 
-TEST(FsInfo, RecordsOfRealMounts) {
+TEST(FSInfoGetAll, RecordsOfRealMounts) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     auto v2 = vt::LoopImage::Mounted("ext2", "/volume2");
@@ -110,7 +107,7 @@ TEST(FsInfo, RecordsOfRealMounts) {
     FSInfoFree(one);
 }
 
-TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
+TEST(FSInfoGetAll, StackedMountsDescribeTheVisibleOne) {
     VELS_REQUIRE_SANDBOX();
     // A tmpfs below, the volume's ext4 on top of it: only the ext4 is visible at /volume1.
     Tmpfs below("/volume1");
@@ -133,7 +130,7 @@ TEST(FsInfo, StackedMountsDescribeTheVisibleOne) {
     FSInfoFree(info);
 }
 
-TEST(FsInfo, PathListedTwiceTakesOneSlotPerMountLine) {
+TEST(FSInfoGetAll, PathListedTwiceTakesOneSlotPerMountLine) {
     VELS_REQUIRE_SANDBOX();
     // Two lines for /volume1 (stacked), one for /volume2: each line fills one slot of its path.
     Tmpfs below("/volume1");
@@ -156,7 +153,7 @@ TEST(FsInfo, PathListedTwiceTakesOneSlotPerMountLine) {
     free(all);
 }
 
-TEST(FsPathEnum, VolumesByPrefixAndMode) {
+TEST(VLIBFSPathEnum, VolumesByPrefixAndMode) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     auto usb = vt::LoopImage::Mounted("ext4", "/volumeUSB1/usbshare");

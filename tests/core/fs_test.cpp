@@ -21,7 +21,7 @@ namespace {
 using vels::test::TempDir;
 using vels::test::WriteFile;
 
-TEST(FsTypeCode, TypeStringFirstThenMagic) {
+TEST(FSInfoGet, TypeStringFirstThenMagic) {
     struct Case {
         const char *type;
         uint64_t magic;
@@ -46,13 +46,13 @@ TEST(FsTypeCode, TypeStringFirstThenMagic) {
         EXPECT_EQ(vlibc::fs::TypeCode(c.type, c.magic), c.code) << c.type;
 }
 
-TEST(FsState, ReadOnlyOrCorrupt) {
+TEST(StateFromOptions, ReadOnlyOrCorrupt) {
     EXPECT_EQ(vlibc::fs::StateFromOptions("ro,relatime"), FS_STATE_RO);
     EXPECT_EQ(vlibc::fs::StateFromOptions("rw,relatime,corrupt"), FS_STATE_RO);
     EXPECT_EQ(vlibc::fs::StateFromOptions("rw,relatime"), FS_STATE_RW);
 }
 
-TEST(FsAvailSize, StatfsOfPathAndNull) {
+TEST(VLIBFSGetAvailSize, StatfsOfPathAndNull) {
     TempDir dir;
     // Other programs may write to this file system meanwhile: compare only a call during which
     // its free space stood still.
@@ -75,7 +75,7 @@ TEST(FsAvailSize, StatfsOfPathAndNull) {
     EXPECT_EQ(VLIBFSGetAvailSize((dir / "missing").c_str()), 0u);
 }
 
-TEST(FsInfoGet, NotAMountPointAndBadArguments) {
+TEST(FSInfoGet, NotAMountPointAndBadArguments) {
     TempDir dir;
     FS_INFO *info = reinterpret_cast<FS_INFO *>(0x1);
     EXPECT_EQ(FSInfoGet(dir.path().c_str(), &info), 0);
@@ -87,14 +87,15 @@ TEST(FsInfoGet, NotAMountPointAndBadArguments) {
     EXPECT_EQ(all, nullptr);
 }
 
-TEST(FsPathEnum, NeedsAList) {
+TEST(VLIBFSPathEnum, NeedsAList) {
     EXPECT_EQ(VLIBFSPathEnum(nullptr, nullptr), -1);
     VLIBSZLIST *none = nullptr;
     EXPECT_EQ(VLIBFSPathEnum(nullptr, &none), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-class MkdirP : public ::testing::Test {
+// Named after the function, which its tests therefore call as ::VELSFSMkdirP.
+class VELSFSMkdirP : public ::testing::Test {
   protected:
     TempDir dir;
     std::string P(const std::string &rel) const { return dir / rel; }
@@ -104,29 +105,29 @@ class MkdirP : public ::testing::Test {
     }
 };
 
-TEST_F(MkdirP, RelativePathCreatesEveryParent) {
+TEST_F(VELSFSMkdirP, RelativePathCreatesEveryParent) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     const char *path = "a/b/c";
     const char *pos = nullptr;
-    int rc = VELSFSMkdirP(path, &pos, 0, static_cast<uid_t>(-1), static_cast<gid_t>(-1),
-                          static_cast<mode_t>(-1));
+    int rc = ::VELSFSMkdirP(path, &pos, 0, static_cast<uid_t>(-1), static_cast<gid_t>(-1),
+                            static_cast<mode_t>(-1));
     ASSERT_EQ(chdir(cwd), 0);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(pos, path + 5);
     EXPECT_TRUE(IsDir(P("a/b/c")));
 }
 
-TEST_F(MkdirP, TrailingSlashEndsTheLastComponent) {
+TEST_F(VELSFSMkdirP, TrailingSlashEndsTheLastComponent) {
     std::string path = P("x/y/");
     const char *pos = nullptr;
-    EXPECT_EQ(VELSFSMkdirP(path.c_str(), &pos, 0, -1, -1, -1), 0);
+    EXPECT_EQ(::VELSFSMkdirP(path.c_str(), &pos, 0, -1, -1, -1), 0);
     EXPECT_EQ(pos, path.c_str() + path.size() - 1);
     EXPECT_TRUE(IsDir(P("x/y")));
 }
 
-TEST_F(MkdirP, NonDirectoryInTheWay) {
+TEST_F(VELSFSMkdirP, NonDirectoryInTheWay) {
     WriteFile(P("f"), "data");
     struct Case {
         std::string path;
@@ -140,7 +141,7 @@ TEST_F(MkdirP, NonDirectoryInTheWay) {
     for (const auto &c : cases) {
         const char *pos = nullptr;
         errno = 0;
-        EXPECT_EQ(VELSFSMkdirP(c.path.c_str(), &pos, 0, -1, -1, -1), -1) << c.path;
+        EXPECT_EQ(::VELSFSMkdirP(c.path.c_str(), &pos, 0, -1, -1, -1), -1) << c.path;
         EXPECT_EQ(errno, c.err) << c.path;
         EXPECT_EQ(VLIBCErrGet(), c.code) << c.path;
         EXPECT_EQ(pos, c.path.c_str() + c.failAt) << c.path;
@@ -148,15 +149,15 @@ TEST_F(MkdirP, NonDirectoryInTheWay) {
     EXPECT_EQ(vels::test::ReadFile(P("f")), "data");
 }
 
-TEST_F(MkdirP, ReplaceTurnsAFileIntoADirectory) {
+TEST_F(VELSFSMkdirP, ReplaceTurnsAFileIntoADirectory) {
     WriteFile(P("f"), "data");
-    EXPECT_EQ(VELSFSMkdirP(P("f/g").c_str(), nullptr, 1, -1, -1, -1), 0);
+    EXPECT_EQ(::VELSFSMkdirP(P("f/g").c_str(), nullptr, 1, -1, -1, -1), 0);
     EXPECT_TRUE(IsDir(P("f/g")));
 }
 
-TEST_F(MkdirP, ExactModeIgnoresUmaskAndRestoresIt) {
+TEST_F(VELSFSMkdirP, ExactModeIgnoresUmaskAndRestoresIt) {
     mode_t old = umask(077);
-    int rc = VELSFSMkdirP(P("m/n").c_str(), nullptr, 0, -1, -1, 0775);
+    int rc = ::VELSFSMkdirP(P("m/n").c_str(), nullptr, 0, -1, -1, 0775);
     mode_t after = umask(old);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(after, 077u);
@@ -165,11 +166,11 @@ TEST_F(MkdirP, ExactModeIgnoresUmaskAndRestoresIt) {
     EXPECT_EQ(st.st_mode & 07777, 0775u);
 }
 
-TEST_F(MkdirP, OwnerOfNewDirectoriesOnly) {
+TEST_F(VELSFSMkdirP, OwnerOfNewDirectoriesOnly) {
     if (geteuid() != 0)
         GTEST_SKIP() << "changing owners needs root";
-    ASSERT_EQ(VELSFSMkdirP(P("o").c_str(), nullptr, 0, -1, -1, -1), 0);
-    ASSERT_EQ(VELSFSMkdirP(P("o/p/q").c_str(), nullptr, 0, 4321, static_cast<gid_t>(-1), -1), 0);
+    ASSERT_EQ(::VELSFSMkdirP(P("o").c_str(), nullptr, 0, -1, -1, -1), 0);
+    ASSERT_EQ(::VELSFSMkdirP(P("o/p/q").c_str(), nullptr, 0, 4321, static_cast<gid_t>(-1), -1), 0);
     struct stat o {
     }, q{};
     ASSERT_EQ(stat(P("o").c_str(), &o), 0);
@@ -179,10 +180,10 @@ TEST_F(MkdirP, OwnerOfNewDirectoriesOnly) {
     EXPECT_EQ(q.st_gid, getegid());
 }
 
-TEST_F(MkdirP, EmptyOrNullPath) {
-    EXPECT_EQ(VELSFSMkdirP(nullptr, nullptr, 0, -1, -1, -1), -1);
+TEST_F(VELSFSMkdirP, EmptyOrNullPath) {
+    EXPECT_EQ(::VELSFSMkdirP(nullptr, nullptr, 0, -1, -1, -1), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
-    EXPECT_EQ(VELSFSMkdirP("", nullptr, 0, -1, -1, -1), -1);
+    EXPECT_EQ(::VELSFSMkdirP("", nullptr, 0, -1, -1, -1), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 

@@ -11,14 +11,8 @@
 
 namespace {
 
-struct HashDeleter {
-    void operator()(VLIBSZHASH *h) const { VLIBCSzHashFree(h); }
-};
-using HashPtr = std::unique_ptr<VLIBSZHASH, HashDeleter>;
-struct ListDeleter {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using HashPtr = vlibc::SzHashPtr;
+using ListPtr = vlibc::SzListPtr;
 
 // Set through a raw pointer that the hash may replace, keeping the owner in step.
 int Set(HashPtr &h, const char *key, const char *value) {
@@ -44,7 +38,7 @@ const char *StringArea(const VLIBSZHASH *h) {
 
 } // namespace
 
-TEST(core_hash, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
+TEST(VLIBCHashAlloc, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
     struct {
         int size, capacity;
     } cases[] = {{0, 512}, {-5, 512}, {100, 512}, {512, 512}, {1000, 1000}};
@@ -61,7 +55,7 @@ TEST(core_hash, AllocGivesThirtyOneBucketsAndAtLeast512Bytes) {
     }
 }
 
-TEST(core_hash, FirstStoreLandsOnTheKeysBucketIndex) {
+TEST(VLIBCSzHashSetValue, FirstStoreLandsOnTheKeysBucketIndex) {
     // Sum of little-endian 32-bit groups (last one zero-padded), 32-bit wrap, modulo 31.
     struct {
         const char *key;
@@ -83,7 +77,7 @@ TEST(core_hash, FirstStoreLandsOnTheKeysBucketIndex) {
     }
 }
 
-TEST(core_hash, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
+TEST(VLIBCSzHashSetValue, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
     struct {
         const char *next;
         int freeDrop;
@@ -99,7 +93,7 @@ TEST(core_hash, ReplacingAValueReusesItsBytesOnlyWhenNotLonger) {
     }
 }
 
-TEST(core_hash, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
+TEST(VLIBCSzHashSetValue, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
     HashPtr h(VLIBCHashAlloc(0));
     for (int i = 0; i < 23; ++i)
         ASSERT_GE(Set(h, ("k" + std::to_string(i)).c_str(), "v"), 0);
@@ -128,7 +122,7 @@ TEST(core_hash, TableGrowsOnceAQuarterOfTheSlotsIsNoLongerFree) {
     }
 }
 
-TEST(core_hash, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
+TEST(VLIBCSzHashSetValue, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
     // capacity + need + (capacity / count, or need when empty) x (buckets - count)
     struct {
         int entries;
@@ -152,7 +146,7 @@ TEST(core_hash, StringAreaGrowsByNeedPlusTheAverageEntryPerFreeSlot) {
     }
 }
 
-TEST(core_hash, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
+TEST(VLIBCSzHashSetValue, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
     // '#' (35), 'B' (66) and 'a' (97) all have bucket 4 of 31; '=' (61) and '|' (124) bucket 30.
     HashPtr h(VLIBCHashAlloc(0));
     EXPECT_EQ(Set(h, "#", "1"), 4);
@@ -177,7 +171,7 @@ TEST(core_hash, CollisionsProbeOnwardAndTombstonesKeepTheChain) {
     EXPECT_EQ(Keys(h.get()), (std::vector<std::string>{"|", "B", "a", "#", "="}));
 }
 
-TEST(core_hash, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
+TEST(VLIBCSzHashSetValue, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
     // Keys enumerate in bucket order of the current table, not in insertion order.
     HashPtr h(VLIBCHashAlloc(0));
     const char *keys[] = {"abcde", "abcd", "a", "#"};
@@ -196,7 +190,7 @@ TEST(core_hash, RebuildPlacesKeysBySlotOrderOfTheNewTable) {
         EXPECT_STREQ(h->slots[slot].key, key);
 }
 
-TEST(core_hash, EnumKeyCountsAndOptionallyPushes) {
+TEST(VLIBCSzHashEnumKey, EnumKeyCountsAndOptionallyPushes) {
     HashPtr h(VLIBCHashAlloc(0));
     VLIBSZLIST *raw = VLIBCSzListAlloc(0);
     ASSERT_EQ(VLIBCSzListPush(&raw, "kept"), 0);
@@ -215,7 +209,7 @@ TEST(core_hash, EnumKeyCountsAndOptionallyPushes) {
     EXPECT_STREQ(VLIBCSzListGet(list.get(), 2), "y");
 }
 
-TEST(core_hash, NullArgumentsFailWithoutRecordingAnError) {
+TEST(VLIBCSzHashSetValue, NullArgumentsFailWithoutRecordingAnError) {
     HashPtr h(VLIBCHashAlloc(0));
     VLIBSZHASH *raw = h.get();
     VLIBSZHASH *none = nullptr;
@@ -235,7 +229,7 @@ TEST(core_hash, NullArgumentsFailWithoutRecordingAnError) {
 // A key or value read from the hash itself and stored back while the store rebuilds the block.
 // The block is large enough to be its own mapping, so reading it after the rebuild freed it
 // faults at once rather than reading stale bytes.
-TEST(core_hash, ArgumentsPointingIntoTheHashSurviveARebuild) {
+TEST(VLIBCSzHashSetValue, ArgumentsPointingIntoTheHashSurviveARebuild) {
     constexpr int kBig = 64 << 20;
     for (bool keyFromHash : {false, true}) {
         HashPtr h(VLIBCHashAlloc(kBig));

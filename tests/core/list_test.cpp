@@ -12,10 +12,7 @@
 
 namespace {
 
-struct ListDeleter {
-    void operator()(VLIBSZLIST *list) const { VLIBCSzListFree(list); }
-};
-using ListPtr = std::unique_ptr<VLIBSZLIST, ListDeleter>;
+using ListPtr = vlibc::SzListPtr;
 
 // Holds a list through the pointer the growing operations update.
 struct List {
@@ -68,7 +65,7 @@ void ClearError() {
 
 } // namespace
 
-TEST(SzList, AllocGivesAtLeast512Bytes) {
+TEST(VLIBCSzListAlloc, AllocGivesAtLeast512Bytes) {
     for (int size : {-5, 0, 100, 512, 1000}) {
         ListPtr l(VLIBCSzListAlloc(size));
         ASSERT_NE(l, nullptr);
@@ -83,7 +80,7 @@ TEST(SzList, AllocGivesAtLeast512Bytes) {
     VLIBCSzListFree(nullptr);
 }
 
-TEST(SzList, PushGrowsByDoublingAndKeepsEntries) {
+TEST(VLIBCSzListPush, PushGrowsByDoublingAndKeepsEntries) {
     List l;
     std::vector<std::string> pushed;
     const VLIBSZLIST *first = l.p;
@@ -98,7 +95,7 @@ TEST(SzList, PushGrowsByDoublingAndKeepsEntries) {
     ExpectSound(l.p);
 }
 
-TEST(SzList, InsertBeyondEndFillsGaps) {
+TEST(VLIBCSzListInsert, InsertBeyondEndFillsGaps) {
     List l;
     ASSERT_EQ(VLIBCSzListInsert(&l.p, 3, "x"), 3);
     EXPECT_EQ(l.p->count, 4);
@@ -122,7 +119,7 @@ TEST(SzList, InsertBeyondEndFillsGaps) {
     EXPECT_STREQ(buf, ",,y");
 }
 
-TEST(SzList, InsertInMiddleShifts) {
+TEST(VLIBCSzListInsert, InsertInMiddleShifts) {
     List l{"a", "c"};
     EXPECT_EQ(VLIBCSzListInsert(&l.p, 1, "b"), 1);
     EXPECT_EQ(VLIBCSzListInsertFirst(&l.p, "0"), 0);
@@ -130,7 +127,7 @@ TEST(SzList, InsertInMiddleShifts) {
     ExpectSound(l.p);
 }
 
-TEST(SzList, SortedInsertIgnoresIndex) {
+TEST(VLIBCSzListInsert, SortedInsertIgnoresIndex) {
     List bytes({}, LIST_SORTED);
     for (const char *s : {"b", "a", "B", "c"}) {
         VLIBCSzListInsert(&bytes.p, 0, s);
@@ -154,7 +151,7 @@ TEST(SzList, SortedInsertIgnoresIndex) {
     ExpectSound(folded.p);
 }
 
-TEST(SzList, BadArguments) {
+TEST(VLIBCSzListInsert, BadArguments) {
     List sorted({"a"}, LIST_SORTED);
     List folded({"a"}, LIST_CASE_SORTED);
     List empty;
@@ -184,7 +181,7 @@ TEST(SzList, BadArguments) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(SzList, RemoveReclaimsOnlyTheSlot) {
+TEST(VLIBCSzListRemove, RemoveReclaimsOnlyTheSlot) {
     List l{"a", "bb", "c"};
     const int before = l.p->free;
     EXPECT_STREQ(VLIBCSzListRemove(l.p, 1), "bb");
@@ -203,7 +200,7 @@ TEST(SzList, RemoveReclaimsOnlyTheSlot) {
     ExpectSound(k.p);
 }
 
-TEST(SzList, ExpandDropsRemovedStrings) {
+TEST(VLIBCSzListExpand, ExpandDropsRemovedStrings) {
     List l;
     VLIBCSzListPush(&l.p, std::string(100, 'r').c_str());
     VLIBCSzListPush(&l.p, "kept");
@@ -219,7 +216,7 @@ TEST(SzList, ExpandDropsRemovedStrings) {
     ExpectSound(l.p);
 }
 
-TEST(SzList, Dump2Str) {
+TEST(VLIBCSzListDump2Str, Dump2Str) {
     struct Case {
         std::vector<const char *> items;
         const char *sep;
@@ -250,7 +247,7 @@ TEST(SzList, Dump2Str) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(SzList, SortKinds) {
+TEST(VLIBCSzListSort, SortKinds) {
     List l;
     VLIBCSzListInsert(&l.p, 1, "b");
     VLIBCSzListPush(&l.p, "A");
@@ -270,7 +267,7 @@ TEST(SzList, SortKinds) {
     VLIBCSzListSort(nullptr, LIST_SORTED);
 }
 
-TEST(SzList, Union) {
+TEST(VLIBCSzListOr, Union) {
     using V = std::vector<std::string>;
     struct Case {
         V dst;
@@ -328,7 +325,7 @@ TEST(SzList, Union) {
     }
 }
 
-TEST(SzList, UnionGrowsDestinationAndSkipsGaps) {
+TEST(VLIBCSzListOr, UnionGrowsDestinationAndSkipsGaps) {
     List d{"d"};
     List s;
     VLIBCSzListInsert(&s.p, 2, "s");
@@ -347,7 +344,7 @@ TEST(SzList, UnionGrowsDestinationAndSkipsGaps) {
 
 // Mended: the first string stored in an empty string area landed on the gap filler's byte, so an
 // empty string put first read as a gap filler (not found, dropped by sorting and unions).
-TEST(SzList, EmptyStringFirstStaysAnEntry) {
+TEST(VLIBCSzListPush, EmptyStringFirstStaysAnEntry) {
     struct Case {
         const char *how;
         VLIBSZLIST *(*make)();
@@ -386,7 +383,7 @@ TEST(SzList, EmptyStringFirstStaysAnEntry) {
 }
 
 // Mended: 8 x (index - count + 1) overflowed for huge indexes and the gap fill ran off the block.
-TEST(SzList, HugeIndexIsRefused) {
+TEST(VLIBCSzListInsert, HugeIndexIsRefused) {
     for (int index : {INT_MAX, 0x10000000, 0x0FFFFFFF}) {
         List l{"a"};
         ClearError();
@@ -399,7 +396,7 @@ TEST(SzList, HugeIndexIsRefused) {
 
 // Mended: a failed collation (text that is not UTF-8) counted as "less" both ways, so the sort had
 // no consistent order. Now such strings follow the others in byte order, whatever the input order.
-TEST(SzList, CaseSortIsATotalOrder) {
+TEST(VLIBCSzListSort, CaseSortIsATotalOrder) {
     std::vector<std::string> items{"b", "C", "D\xff", "\xfe", "a", "A\xff", "e", "B"};
     const std::vector<std::string> expected{"a", "B", "b", "C", "e", "A\xff", "D\xff", "\xfe"};
     std::sort(items.begin(), items.end());
@@ -419,7 +416,7 @@ TEST(SzList, CaseSortIsATotalOrder) {
 
 // Mended: a union with itself read its source from the same block it was changing (and lost the
 // sorted kind).
-TEST(SzList, UnionWithItself) {
+TEST(VLIBCSzListOr, UnionWithItself) {
     for (int kind : {LIST_UNSORTED, LIST_SORTED, LIST_CASE_SORTED}) {
         List l({"b", "a", "c"}, kind);
         const auto before = Entries(l.p);
@@ -433,7 +430,7 @@ TEST(SzList, UnionWithItself) {
 }
 
 // A union that fails half-way (text the collator cannot take) keeps the destination sorted.
-TEST(SzList, FailedUnionKeepsTheKind) {
+TEST(VLIBCSzListOr, FailedUnionKeepsTheKind) {
     List d({"b", "a\xff"}, LIST_CASE_SORTED);
     List s({"c", "a\xfe"}, LIST_CASE_SORTED);
     EXPECT_EQ(VLIBCSzListOr(&d.p, s.p, 0), nullptr);
@@ -442,7 +439,7 @@ TEST(SzList, FailedUnionKeepsTheKind) {
 }
 
 // An entry of the list itself pushed again must survive the growth that frees the old block.
-TEST(SzList, PushOwnEntryWhileGrowing) {
+TEST(VLIBCSzListPush, PushOwnEntryWhileGrowing) {
     List l;
     const std::string big(200, 'e');
     VLIBCSzListPush(&l.p, big.c_str());
@@ -457,7 +454,7 @@ TEST(SzList, PushOwnEntryWhileGrowing) {
 
 // A list relabelled sorted without being sorted (through another kind first) keeps its gap
 // fillers; the merge of two sorted lists skips them like every other union does.
-TEST(SzList, SortedUnionSkipsGapFillers) {
+TEST(VLIBCSzListOr, SortedUnionSkipsGapFillers) {
     for (int flags : {0, LIST_OR_NEW}) {
         List gappy;
         VLIBCSzListPush(&gappy.p, "a");

@@ -41,7 +41,7 @@ void MakeLockDir() {
     vels::test::MkdirP(kDir);
 }
 
-TEST(core_lock_sb_LockDir, CreatesEveryMissingLockFileReadOnly) {
+TEST(VLIBCFileLockCheckDir, CreatesEveryMissingLockFileReadOnly) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     vels::test::WriteFile(kHostFile, "kept", 0600);
@@ -59,7 +59,7 @@ TEST(core_lock_sb_LockDir, CreatesEveryMissingLockFileReadOnly) {
     EXPECT_EQ(vels::test::ReadFile(kHostFile), "kept");
 }
 
-TEST(core_lock_sb_LockDir, FailsWithoutTheDirectory) {
+TEST(VLIBCFileLockCheckDir, FailsWithoutTheDirectory) {
     VELS_REQUIRE_SANDBOX();
     EXPECT_EQ(VLIBCFileLockCheckDir(), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
@@ -68,7 +68,7 @@ TEST(core_lock_sb_LockDir, FailsWithoutTheDirectory) {
 
 // Something other than a regular file in a lock file's place is neither followed (a link would
 // create its target) nor waited on (opening a FIFO for writing blocks until a reader comes).
-TEST(core_lock_sb_LockDir, NeitherFollowsLinksNorBlocksOnFifos) {
+TEST(VLIBCFileLockCheckDir, NeitherFollowsLinksNorBlocksOnFifos) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(symlink("/tmp/planted", (kDir + "/lock_pw").c_str()), 0);
@@ -82,7 +82,7 @@ TEST(core_lock_sb_LockDir, NeitherFollowsLinksNorBlocksOnFifos) {
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
 }
 
-TEST(core_lock_sb_NamedLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
+TEST(VLIBCFileLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     const VLIBC_FILE_LOCK &host = Entry(VLIBC_LOCK_HOST);
@@ -106,7 +106,7 @@ TEST(core_lock_sb_NamedLock, NestedTakesOpenOnceAndReleaseOnTheLast) {
     EXPECT_EQ(VLIBCFileUnlock(VLIBC_LOCK_HOST | VLIBC_LOCK_SFTP_CURRLOG), 0);
 }
 
-TEST(core_lock_sb_NamedLock, TakesSeveralLocksInOneRequest) {
+TEST(VLIBCFileLock, TakesSeveralLocksInOneRequest) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     const int bits = VLIBC_LOCK_VELSINFO | VLIBC_LOCK_HOST | VLIBC_LOCK_SFTP_CURRLOG;
@@ -132,9 +132,9 @@ void PrintTo(const CrossCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class NamedLockAcrossProcesses : public ::testing::TestWithParam<CrossCase> {};
+class VLIBCFileLockAcrossProcesses : public ::testing::TestWithParam<CrossCase> {};
 
-TEST_P(NamedLockAcrossProcesses, AgainstAForkedHolder) {
+TEST_P(VLIBCFileLockAcrossProcesses, AgainstAForkedHolder) {
     VELS_REQUIRE_SANDBOX();
     const CrossCase &c = GetParam();
     MakeLockDir();
@@ -160,7 +160,7 @@ TEST_P(NamedLockAcrossProcesses, AgainstAForkedHolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    core_lock_sb, NamedLockAcrossProcesses,
+    core_lock_sb, VLIBCFileLockAcrossProcesses,
     ::testing::Values(
         CrossCase{"SharedBesideShared", LOCK_SH, 0, LOCK_SH | LOCK_NB, 0, 0},
         CrossCase{"ExclusiveTryOnce", LOCK_EX, 0, LOCK_EX | LOCK_NB, 0, -1},
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A request for several locks that fails on one of them gives back only what it took itself: a
 // lock the caller held before the call stays held with its count.
-TEST(core_lock_sb_NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
+TEST(VLIBCFileLock, FailedMultiLockKeepsLocksHeldBefore) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_VELSINFO | LOCK_EX, 0), 0);
@@ -197,7 +197,7 @@ TEST(core_lock_sb_NamedLock, FailedMultiLockKeepsLocksHeldBefore) {
 // A lock file that exists but cannot be opened (here: by an unprivileged caller) is never got:
 // the request is retried until its time-out, fails with ERR_LOCK_FAILED and keeps none of the
 // other locks it took on the way.
-TEST(core_lock_sb_NamedLock, UnopenableLockFileFailsAtTheTimeOut) {
+TEST(VLIBCFileLock, UnopenableLockFileFailsAtTheTimeOut) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLockCheckDir(), 0);
@@ -228,7 +228,7 @@ TEST(core_lock_sb_NamedLock, UnopenableLockFileFailsAtTheTimeOut) {
     }
 }
 
-TEST(core_lock_sb_NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
+TEST(VLIBCFileLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_HOST | LOCK_SH | LOCK_NB, 0), 0);
@@ -244,7 +244,7 @@ TEST(core_lock_sb_NamedLock, SharedNonBlockingHoldIsNotTurnedExclusive) {
 
 // A forked child starts with an empty table, and forgetting the parent's locks there does not
 // release them: the parent still holds the lock after the child has gone.
-TEST(core_lock_sb_NamedLock, ForkedChildHoldsNothingAndParentKeepsItsLock) {
+TEST(VLIBCFileLock, ForkedChildHoldsNothingAndParentKeepsItsLock) {
     VELS_REQUIRE_SANDBOX();
     MakeLockDir();
     ASSERT_EQ(VLIBCFileLock(VLIBC_LOCK_HOST | LOCK_EX, 0), 0);

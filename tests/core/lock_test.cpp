@@ -40,9 +40,9 @@ void PrintTo(const ByFileCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-class LockByFile : public ::testing::TestWithParam<ByFileCase> {};
+class VLIBCFileLockTimeByFileAcrossProcesses : public ::testing::TestWithParam<ByFileCase> {};
 
-TEST_P(LockByFile, AgainstAnotherProcess) {
+TEST_P(VLIBCFileLockTimeByFileAcrossProcesses, AgainstAnotherProcess) {
     const ByFileCase &c = GetParam();
     TempDir dir("vels-lock");
     std::string path = dir / "lockfile";
@@ -75,7 +75,7 @@ TEST_P(LockByFile, AgainstAnotherProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    core_lock, LockByFile,
+    core_lock, VLIBCFileLockTimeByFileAcrossProcesses,
     ::testing::Values(ByFileCase{"FreeExclusive", 0, 0, 1, 0, 1},
                       ByFileCase{"SharedBesideShared", LOCK_SH, 0, 0, 0, 1},
                       ByFileCase{"ExclusiveBesideSharedTryOnce", LOCK_SH, 0, 1, 0, 0},
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ByFileCase{"PollsUntilHolderLetsGo", LOCK_EX, 300, 1, 2, 1}),
     [](const auto &tc) { return std::string(tc.param.name); });
 
-TEST(core_lock_LockByFileSetup, CreatesMissingFileCloseOnExec) {
+TEST(VLIBCFileLockTimeByFile, CreatesMissingFileCloseOnExec) {
     TempDir dir("vels-lock");
     std::string path = dir / "new.lock";
     int fd = -1;
@@ -100,7 +100,7 @@ TEST(core_lock_LockByFileSetup, CreatesMissingFileCloseOnExec) {
     EXPECT_EQ(VLIBCFileUnlockByFile(fd), 1);
 }
 
-TEST(core_lock_LockByFileSetup, RefusesBadArgumentsAndLinks) {
+TEST(VLIBCFileLockTimeByFile, RefusesBadArgumentsAndLinks) {
     TempDir dir("vels-lock");
     int fd = -1;
     EXPECT_EQ(VLIBCFileLockTimeByFile(nullptr, 1, 0, &fd), 0);
@@ -118,7 +118,7 @@ TEST(core_lock_LockByFileSetup, RefusesBadArgumentsAndLinks) {
     EXPECT_FALSE(vels::test::FileExists(target));
 }
 
-TEST(core_lock_LockByFileSetup, UnlockRefusesBadDescriptors) {
+TEST(VLIBCFileLockTimeByFile, UnlockRefusesBadDescriptors) {
     EXPECT_EQ(VLIBCFileUnlockByFile(-1), 0);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
     int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -129,7 +129,7 @@ TEST(core_lock_LockByFileSetup, UnlockRefusesBadDescriptors) {
 }
 
 // The table's order, bits and files are shared with every other program of the appliance.
-TEST(core_lock_LockTable, HoldsTheTwentyEightLockFilesInOrder) {
+TEST(VLIBCFileLockTableGet, HoldsTheTwentyEightLockFilesInOrder) {
     static const struct {
         unsigned bit;
         const char *file;
@@ -179,7 +179,7 @@ TEST(core_lock_LockTable, HoldsTheTwentyEightLockFilesInOrder) {
 
 // A request whose low four bits are no lock operation can never be granted: it is refused at
 // once rather than retried until the time-out (or, with -1, for ever).
-TEST(core_lock_LockRequest, RefusesOperationWordsThatAreNoLockOperation) {
+TEST(VLIBCFileLock, RefusesOperationWordsThatAreNoLockOperation) {
     const int kBadOps[] = {
         0,  LOCK_NB, LOCK_UN, LOCK_UN | LOCK_NB, LOCK_SH | LOCK_EX, LOCK_SH | LOCK_EX | LOCK_NB,
         0xF};

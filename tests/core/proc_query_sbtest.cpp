@@ -80,7 +80,7 @@ std::set<int> Found() {
     return std::set<int>(pids, pids + (n > 0 ? n : 0));
 }
 
-TEST(ProcPsContainers, OnTheHostContainedProcessesAreLeftOut) {
+TEST(VLIBCProcPs, OnTheHostContainedProcessesAreLeftOut) {
     VELS_REQUIRE_SANDBOX();
     // The machine running the tests may be a container itself: process 1 is made a host's.
     FakeCgroup(1, "host", "0::/\n");

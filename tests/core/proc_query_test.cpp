@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +65,7 @@ class Sleepers {
     std::vector<pid_t> pids_;
 };
 
-TEST(ProcPs, FindsChildrenByTheirCommandLine) {
+TEST(VLIBCProcPs, FindsChildrenByTheirCommandLine) {
     TempDir dir("vels-ps");
     Sleepers sleepers(dir, 6);
     // The arguments read as one line separated by blanks.
@@ -90,7 +91,7 @@ TEST(ProcPs, FindsChildrenByTheirCommandLine) {
     EXPECT_EQ(VLIBCProcIsAlive(whole.c_str()), 0);
 }
 
-TEST(ProcPs, RefusesBadParameters) {
+TEST(VLIBCProcPs, RefusesBadParameters) {
     int pids[2];
     struct Case {
         const char *pattern;
@@ -108,7 +109,7 @@ TEST(ProcPs, RefusesBadParameters) {
 }
 
 // A process without a command line (here a zombie) is matched by the name in its stat line.
-TEST(ProcPs, EmptyCommandLineFallsBackToStat) {
+TEST(VLIBCProcPs, EmptyCommandLineFallsBackToStat) {
     pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_NAME, "velszombie7");
@@ -127,7 +128,7 @@ TEST(ProcPs, EmptyCommandLineFallsBackToStat) {
 
 // The machine running the tests may itself be a container: the answer follows the first line
 // of the process's own cgroup file (the container cases are in proc_query_sbtest).
-TEST(ProcIsOnHost, FollowsTheFirstCgroupLine) {
+TEST(VLIBCProcIsOnHost, FollowsTheFirstCgroupLine) {
     std::string first = vels::test::ReadFile("/proc/self/cgroup");
     first = first.substr(0, first.find('\n'));
     ASSERT_FALSE(first.empty());
@@ -144,7 +145,7 @@ pid_t ReapedPid() {
     return pid;
 }
 
-TEST(ProcIsPidAlive, AnswersForSinglePidsOnly) {
+TEST(VLIBCProcIsPidAlive, AnswersForSinglePidsOnly) {
     struct Case {
         const char *name;
         int pid;
@@ -162,7 +163,7 @@ TEST(ProcIsPidAlive, AnswersForSinglePidsOnly) {
         EXPECT_EQ(VLIBCProcIsPidAlive(c.pid), c.expected) << c.name;
 }
 
-TEST(ProcIsPidAlive, AnotherUsersProcessIsAlive) {
+TEST(VLIBCProcIsPidAlive, AnotherUsersProcessIsAlive) {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to become another user";
     pid_t pid = fork();
@@ -176,7 +177,7 @@ TEST(ProcIsPidAlive, AnotherUsersProcessIsAlive) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-TEST(ProcPidFile, ReadsOnlyPidsOfOneProcess) {
+TEST(VLIBCProcPidFileRead, ReadsOnlyPidsOfOneProcess) {
     TempDir dir("vels-pidfile");
     struct Case {
         const char *content;
@@ -202,7 +203,7 @@ TEST(ProcPidFile, ReadsOnlyPidsOfOneProcess) {
     EXPECT_EQ(VLIBCProcPidFileRead(nullptr), -1);
 }
 
-TEST(ProcPidFile, SignalsTheProcessItNames) {
+TEST(VLIBCProcSignalByPidFile, SignalsTheProcessItNames) {
     TempDir dir("vels-pidfile");
     std::string file = dir / "pid";
     pid_t child = fork();
@@ -242,9 +243,41 @@ TEST(ProcPidFile, SignalsTheProcessItNames) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
+// A process of another user may not be signalled but is alive, by its pid as by its pid file.
+TEST(VLIBCProcIsAliveByPidFile, AnotherUsersProcessIsAlive) {
+    TempDir dir("vels-pidfile");
+    std::string file = dir / "pid";
+    WriteFile(file, "1\n"); // init, owned by root
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    // Asked from a process without root: as root itself when the test runs without it.
+    auto ask = [&] {
+        const bool refused = VLIBCProcSignalByPidFile(file.c_str(), 0) == -1 && errno == EPERM;
+        return (refused ? 4 : 0) | (VLIBCProcIsAliveByPidFile(file.c_str()) == 1 ? 2 : 0) |
+               (VLIBCProcIsPidAlive(1) == 1 ? 1 : 0);
+    };
+    int seen;
+    if (geteuid() != 0) {
+        seen = ask();
+    } else {
+        pid_t child = fork();
+        if (child == 0) {
+            if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+                _exit(100);
+            _exit(ask());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        seen = WEXITSTATUS(status);
+    }
+    EXPECT_EQ(seen, 7) << "refused " << ((seen & 4) != 0) << ", alive by pid file "
+                       << ((seen & 2) != 0) << ", alive by pid " << ((seen & 1) != 0);
+}
+
 void OnAlarm(int) {}
 
-TEST(ProcReadWrite, RetryAnInterruptedCallAndKeepErrno) {
+TEST(VLIBCProcRead, RetryAnInterruptedCallAndKeepErrno) {
     struct sigaction act {
     }, saved{};
     act.sa_handler = OnAlarm; // no SA_RESTART: a blocked read fails with EINTR
@@ -278,7 +311,7 @@ TEST(ProcReadWrite, RetryAnInterruptedCallAndKeepErrno) {
     EXPECT_EQ(errno, 4321);
 }
 
-TEST(ProcReadWrite, RefuseBadArguments) {
+TEST(VLIBCProcRead, RefuseBadArguments) {
     char buf[4];
     struct Case {
         int fd;

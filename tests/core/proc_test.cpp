@@ -23,6 +23,7 @@
 
 #include "support/files.h"
 #include "support/processes.h"
+#include "support/sandbox.h"
 
 using vels::test::ReadFile;
 using vels::test::TempDir;
@@ -54,6 +55,15 @@ class ProcTest : public ::testing::Test {
     TempDir dir_{"vels-proc"};
 };
 
+// One fixture per function under test; as the fixture takes the function's name, the
+// function is called as ::Name inside its tests.
+class VLIBCExecl : public ProcTest {};
+class VLIBCExec : public ProcTest {};
+class VLIBCProcFork : public ProcTest {};
+class VLIBCProcPopen : public ProcTest {};
+class VLIBCProcPclose : public ProcTest {};
+class VLIBCFileLockCloseAll : public ProcTest {};
+
 // SIGCHLD set up for one test, put back afterwards.
 class SigchldSetting {
   public:
@@ -74,7 +84,7 @@ class SigchldSetting {
     struct sigaction saved_ {};
 };
 
-TEST_F(ProcTest, ExeclReportsHowTheChildEnded) {
+TEST_F(VLIBCExecl, ExeclReportsHowTheChildEnded) {
     struct Case {
         const char *name;
         std::string path;
@@ -91,20 +101,20 @@ TEST_F(ProcTest, ExeclReportsHowTheChildEnded) {
     };
     for (const Case &c : cases) {
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr), c.expected) << c.name;
+        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr), c.expected) << c.name;
         EXPECT_EQ(VLIBCErrGet(), c.expected == -1 ? ERR_EXEC_FAILED : 0) << c.name;
     }
 }
 
-TEST_F(ProcTest, ExeclPassesTheArgumentVector) {
+TEST_F(VLIBCExecl, ExeclPassesTheArgumentVector) {
     std::string prog = Script("args", "printf '[%s]' \"$#\" \"$@\" > " + Out());
-    EXPECT_EQ(VLIBCExecl(prog.c_str(), 0, "a b", "", "-c", nullptr), 0);
+    EXPECT_EQ(::VLIBCExecl(prog.c_str(), 0, "a b", "", "-c", nullptr), 0);
     EXPECT_EQ(ReadOut(), "[3][a b][][-c]");
     EXPECT_EQ(VLIBCExeclStd(prog.c_str(), nullptr), 0);
     EXPECT_EQ(ReadOut(), "[0]");
 }
 
-TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
+TEST_F(VLIBCExecl, ForkOptionsPrepareTheChild) {
     // Each row: the options, and what the child must (or must not) show.
     std::string marker = dir_ / "inherited-marker";
     WriteFile(marker, "");
@@ -119,7 +129,6 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     const std::string savedPath = callerPath != nullptr ? callerPath : "";
     setenv("PATH", "/usr/sbin:/usr/bin:/sbin:/bin", 1);
     setenv("VELS_PROC_TEST_MARK", "1", 1);
-    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 5), 0);
     struct Case {
         const char *name;
         unsigned flags;
@@ -128,10 +137,6 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     };
     const std::string fds =
         "ls -l /proc/self/fd | grep -c inherited-marker > " + Out() + "; exit 0";
-    const std::string nice =
-        "read -r p c s pp g sid t tg f a b d e u st cu cs pr ni r < /proc/$$/stat;"
-        " echo $ni > " +
-        Out();
     const std::string sid = "read -r p c s pp g sid r < /proc/$$/stat;"
                             " [ $sid = $$ ] && echo leader > " +
                             Out() + " || echo member > " + Out();
@@ -139,8 +144,14 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     const Case cases[] = {
         {"no options: descriptor inherited", 0, fds, "1\n"},
         {"close descriptors", PROC_FORK_CLOSE_FDS, fds, "0\n"},
-        {"no options: nice kept", 0, nice, "5\n"},
-        {"reset priority", PROC_FORK_RESET_PRIORITY, nice, "0\n"},
+        // Started by posix_spawn: the priority is already 0.
+        {"reset priority, nothing to reset", PROC_FORK_RESET_PRIORITY,
+         "ls -l /proc/self/fd | grep -c inherited-marker > " + Out(), "1\n"},
+        {"all of the usual options", PROC_FORK_STD,
+         "{ env | grep -v '^PWD='; pwd; readlink /proc/$$/fd/2; ls -l /proc/self/fd | grep -c "
+         "inherited-marker; } > " +
+             Out(),
+         "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n/\n/dev/null\n1\n"},
         {"no options: environment kept", 0, "env | grep -c VELS_PROC_TEST_MARK > " + Out(), "1\n"},
         {"PATH only", PROC_FORK_PATH_ONLY_ENV, "env | grep -v '^PWD=' > " + Out(),
          "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n"},
@@ -155,24 +166,79 @@ TEST_F(ProcTest, ForkOptionsPrepareTheChild) {
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     for (const Case &c : cases) {
         std::string prog = Script("opt", c.body);
-        EXPECT_EQ(VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
     }
     // Without a PATH to keep, the child's environment is empty.
     unsetenv("PATH");
     std::string prog = Script("opt", "/usr/bin/env | /bin/grep -v '^PWD=' > " + Out() + "; exit 0");
-    EXPECT_EQ(VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
+    EXPECT_EQ(::VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
     EXPECT_EQ(ReadOut(), "");
     EXPECT_EQ(chdir(here), 0);
-    setpriority(PRIO_PROCESS, 0, 0);
     unsetenv("VELS_PROC_TEST_MARK");
     if (callerPath != nullptr)
         setenv("PATH", savedPath.c_str(), 1);
     close(leaked);
 }
 
+// The priority is reset in the child only: a forked child when there is a nice value to reset.
+TEST_F(VLIBCExecl, ResetPriorityLowersTheChildsNiceValueOnly) {
+    VELS_REQUIRE_ROOT("lower a nice value again");
+    const std::string nice = "read -r p c s pp g sid t tg f a b d e u st cu cs pr ni r < "
+                             "/proc/$$/stat; echo $ni > " +
+                             Out();
+    std::string prog = Script("nice", nice);
+    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 5), 0);
+    const struct {
+        const char *name;
+        unsigned flags;
+        const char *expected;
+    } cases[] = {
+        {"no options: nice kept", 0, "5\n"},
+        {"reset priority", PROC_FORK_RESET_PRIORITY, "0\n"},
+        {"all of the usual options", PROC_FORK_STD, "0\n"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(ReadOut(), c.expected) << c.name;
+        EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 5) << c.name;
+    }
+    ASSERT_EQ(setpriority(PRIO_PROCESS, 0, 0), 0);
+}
+
+// The lock files of the lock table are closed in the child, however it is started, and stay
+// open in the caller.
+TEST_F(VLIBCExecl, ReleaseLocksClosesTheLockFilesInTheChild) {
+    VLIBC_FILE_LOCK *table = VLIBCFileLockTableGet();
+    ASSERT_NE(table, nullptr);
+    std::string lock = dir_ / "inherited-lock";
+    WriteFile(lock, "");
+    VLIBC_FILE_LOCK &e = table[2];
+    ASSERT_EQ(e.stream, nullptr);
+    e.stream = fopen(lock.c_str(), "r"); // inheritable on purpose
+    ASSERT_NE(e.stream, nullptr);
+    std::string prog = Script("fds", "ls -l /proc/self/fd | grep -c inherited-lock > " + Out());
+    const struct {
+        const char *name;
+        unsigned flags;
+        const char *expected;
+    } cases[] = {
+        {"no options", 0, "1\n"},
+        {"release locks", PROC_FORK_RELEASE_LOCKS, "0\n"},
+        {"close descriptors", PROC_FORK_CLOSE_FDS, "0\n"},
+        {"usual options", PROC_FORK_STD, "0\n"},
+    };
+    for (const auto &c : cases) {
+        ::VLIBCExecl(prog.c_str(), c.flags, nullptr);
+        EXPECT_EQ(ReadOut(), c.expected) << c.name;
+        EXPECT_NE(fcntl(fileno(e.stream), F_GETFD), -1) << c.name;
+    }
+    fclose(e.stream);
+    e.stream = nullptr;
+}
+
 // A child's status survives SIGCHLD settings that would let the kernel reap it, on every wait.
-TEST_F(ProcTest, StatusSurvivesSigchldSettings) {
+TEST_F(VLIBCExecl, StatusSurvivesSigchldSettings) {
     std::string three = Script("three", "exit 3");
     std::string four = Script("four", "cat > /dev/null; exit 4");
     char *argv[] = {const_cast<char *>(three.c_str()), nullptr};
@@ -184,11 +250,11 @@ TEST_F(ProcTest, StatusSurvivesSigchldSettings) {
     const Setting settings[] = {{"SA_NOCLDWAIT", SIG_DFL, SA_NOCLDWAIT}, {"SIG_IGN", SIG_IGN, 0}};
     for (const Setting &s : settings) {
         SigchldSetting setting(s.handler, s.flags);
-        EXPECT_EQ(VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr), 3) << s.name;
-        EXPECT_EQ(VLIBCExec(three.c_str(), argv, true), 3) << s.name;
+        EXPECT_EQ(::VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr), 3) << s.name;
+        EXPECT_EQ(::VLIBCExec(three.c_str(), argv, true), 3) << s.name;
         FILE *in = VLIBCProcPopenl(four.c_str(), "w", nullptr);
         ASSERT_NE(in, nullptr);
-        EXPECT_EQ(VLIBCProcPclose(in), 4 << 8) << s.name;
+        EXPECT_EQ(::VLIBCProcPclose(in), 4 << 8) << s.name;
         struct sigaction now = SigchldSetting::Current();
         EXPECT_EQ(now.sa_handler, s.handler) << s.name;
         EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, s.flags) << s.name;
@@ -216,12 +282,12 @@ std::pair<int, int> AwaitReport(const std::string &file) {
     return {pid, ppid};
 }
 
-TEST_F(ProcTest, ExecWithoutWaitDetaches) {
+TEST_F(VLIBCExec, ExecWithoutWaitDetaches) {
     std::string prog =
         Script("bg", "echo $$ $PPID > " + Out() + ".tmp; mv " + Out() + ".tmp " + Out());
     char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
     const std::set<int> before = OwnChildren();
-    ASSERT_EQ(VLIBCExec(prog.c_str(), argv, false), 0);
+    ASSERT_EQ(::VLIBCExec(prog.c_str(), argv, false), 0);
     // The intermediate process is reaped before the call returns.
     EXPECT_EQ(OwnChildren(), before);
     auto [pid, ppid] = AwaitReport(Out());
@@ -233,9 +299,9 @@ TEST_F(ProcTest, ExecWithoutWaitDetaches) {
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(ProcTest, DetachedForkNeverReturnsThePid) {
+TEST_F(VLIBCProcFork, DetachedForkNeverReturnsThePid) {
     const std::set<int> before = OwnChildren();
-    int r = VLIBCProcFork(PROC_FORK_DETACH | PROC_FORK_NULL_STDIO);
+    int r = ::VLIBCProcFork(PROC_FORK_DETACH | PROC_FORK_NULL_STDIO);
     if (r == 0) {
         WriteFile(Out() + ".tmp", std::to_string(getpid()) + " " + std::to_string(getppid()));
         rename((Out() + ".tmp").c_str(), Out().c_str());
@@ -250,7 +316,7 @@ TEST_F(ProcTest, DetachedForkNeverReturnsThePid) {
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(ProcTest, PopenModesChooseTheStreams) {
+TEST_F(VLIBCProcPopen, PopenModesChooseTheStreams) {
     std::string prog = Script("talk", "echo out; echo err >&2; read x; echo \"in=$x\"");
     struct Case {
         const char *mode;
@@ -263,31 +329,31 @@ TEST_F(ProcTest, PopenModesChooseTheStreams) {
         FILE *f = VLIBCProcPopenl(prog.c_str(), c.mode, nullptr);
         ASSERT_NE(f, nullptr) << c.mode;
         EXPECT_EQ(Slurp(f), c.expected) << c.mode;
-        EXPECT_EQ(VLIBCProcPclose(f), 0) << c.mode;
+        EXPECT_EQ(::VLIBCProcPclose(f), 0) << c.mode;
     }
     std::string sink = Script("sink", "cat > " + Out() + "; exit 6");
     FILE *w = VLIBCProcPopenl(sink.c_str(), "w", nullptr);
     ASSERT_NE(w, nullptr);
     fputs("hello\n", w);
-    EXPECT_EQ(VLIBCProcPclose(w), 6 << 8);
+    EXPECT_EQ(::VLIBCProcPclose(w), 6 << 8);
     EXPECT_EQ(ReadOut(), "hello\n");
 }
 
-TEST_F(ProcTest, PopenRefusesBadArguments) {
+TEST_F(VLIBCProcPopen, PopenRefusesBadArguments) {
     std::string prog = Script("ok", "exit 0");
     char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
     for (const char *mode : {"rw", "rx", "", "e", "wr", "r "}) {
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(VLIBCProcPopen(prog.c_str(), mode, argv), nullptr) << '"' << mode << '"';
+        EXPECT_EQ(::VLIBCProcPopen(prog.c_str(), mode, argv), nullptr) << '"' << mode << '"';
         EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS) << '"' << mode << '"';
     }
-    EXPECT_EQ(VLIBCProcPopen(prog.c_str(), "r", nullptr), nullptr);
-    EXPECT_EQ(VLIBCProcPopen(nullptr, "r", argv), nullptr);
+    EXPECT_EQ(::VLIBCProcPopen(prog.c_str(), "r", nullptr), nullptr);
+    EXPECT_EQ(::VLIBCProcPopen(nullptr, "r", argv), nullptr);
     EXPECT_EQ(VLIBCProcPopenl(prog.c_str(), nullptr, nullptr), nullptr);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST_F(ProcTest, PcloseReportsHowTheChildEnded) {
+TEST_F(VLIBCProcPclose, PcloseReportsHowTheChildEnded) {
     struct Case {
         const char *name;
         std::string path;
@@ -304,27 +370,27 @@ TEST_F(ProcTest, PcloseReportsHowTheChildEnded) {
         ASSERT_NE(f, nullptr) << c.name;
         Slurp(f);
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(VLIBCProcPclose(f), c.expected) << c.name;
+        EXPECT_EQ(::VLIBCProcPclose(f), c.expected) << c.name;
         if (c.expected == -1) {
             EXPECT_EQ(VLIBCErrGet(), ERR_EXEC_FAILED) << c.name;
         }
     }
 }
 
-TEST_F(ProcTest, PcloseLeavesAForeignStreamOpen) {
+TEST_F(VLIBCProcPclose, PcloseLeavesAForeignStreamOpen) {
     FILE *f = tmpfile();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(VLIBCProcPclose(f), -1);
+    EXPECT_EQ(::VLIBCProcPclose(f), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_CLOSE_FAILED);
     EXPECT_GE(fcntl(fileno(f), F_GETFD), 0);
     EXPECT_EQ(fclose(f), 0);
-    EXPECT_EQ(VLIBCProcPclose(nullptr), -1);
+    EXPECT_EQ(::VLIBCProcPclose(nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
 // No later child holds the caller's end of an open pipe, whether started by the pipe helpers or
 // by the plain run helpers; else the first child would never see the end of its input.
-TEST_F(ProcTest, LaterChildrenDoNotHoldAnOpenPipe) {
+TEST_F(VLIBCProcPopen, LaterChildrenDoNotHoldAnOpenPipe) {
     std::string sink = Script("sink", "cat > /dev/null");
     // ls's own output is the second pipe when run by popen; the plain run writes to a file.
     std::string lister = Script("lister", "ls -l /proc/self/fd");
@@ -339,17 +405,17 @@ TEST_F(ProcTest, LaterChildrenDoNotHoldAnOpenPipe) {
         FILE *second = VLIBCProcPopenl(lister.c_str(), "r", nullptr);
         ASSERT_NE(second, nullptr);
         std::string seen = Slurp(second);
-        EXPECT_EQ(VLIBCProcPclose(second), 0);
+        EXPECT_EQ(::VLIBCProcPclose(second), 0);
         EXPECT_NE(seen.find("pipe:["), std::string::npos) << seen; // its own output pipe
         EXPECT_EQ(seen.find(pipe), std::string::npos) << mode << ": " << seen;
 
-        EXPECT_EQ(VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
+        EXPECT_EQ(::VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
         EXPECT_EQ(ReadOut().find(pipe), std::string::npos) << mode << ": " << ReadOut();
-        EXPECT_EQ(VLIBCProcPclose(first), 0);
+        EXPECT_EQ(::VLIBCProcPclose(first), 0);
     }
 }
 
-TEST_F(ProcTest, LockCloseAllWalksTheWholeTable) {
+TEST_F(VLIBCFileLockCloseAll, LockCloseAllWalksTheWholeTable) {
     VLIBC_FILE_LOCK *table = VLIBCFileLockTableGet();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table[0].stream, nullptr);
@@ -366,7 +432,7 @@ TEST_F(ProcTest, LockCloseAllWalksTheWholeTable) {
         e.count = 2;
         e.mode = 2;
     }
-    EXPECT_EQ(VLIBCFileLockCloseAll(), 0);
+    EXPECT_EQ(::VLIBCFileLockCloseAll(), 0);
     for (int k = 0; k < 2; ++k) {
         const VLIBC_FILE_LOCK &e = table[held[k]];
         EXPECT_EQ(e.stream, nullptr) << held[k];
@@ -410,7 +476,7 @@ class InterruptedOnce {
     pid_t writer_ = -1;
 };
 
-TEST(ProcFgets, RetriesAnInterruptedReadAndKeepsErrno) {
+TEST(VLIBCProcFgets, RetriesAnInterruptedReadAndKeepsErrno) {
     InterruptedOnce source;
     FILE *f = fdopen(dup(source.fd()), "r");
     ASSERT_NE(f, nullptr);

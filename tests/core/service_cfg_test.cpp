@@ -29,10 +29,7 @@ std::string Compact(json_object *obj) {
     return json_object_to_json_string_ext(obj, JSON_C_TO_STRING_PLAIN);
 }
 
-struct ListFree {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
-using List = std::unique_ptr<VLIBSZLIST, ListFree>;
+using List = vlibc::SzListPtr;
 
 std::vector<std::string> Entries(const VLIBSZLIST *list) {
     std::vector<std::string> out;
@@ -48,7 +45,7 @@ struct CheckCase {
     bool valid;
 };
 
-TEST(ServiceCfgCheck, TableOfDefaultFiles) {
+TEST(VLIBServiceCfgValidate, TableOfDefaultFiles) {
     const CheckCase cases[] = {
         {kMinimal, true},
         // The required rows.
@@ -88,7 +85,7 @@ TEST(ServiceCfgCheck, TableOfDefaultFiles) {
     }
 }
 
-TEST(ServiceCfgParse, FileReaderForms) {
+TEST(ParseJson, FileReaderForms) {
     EXPECT_EQ(ParseJson(""), nullptr);
     EXPECT_EQ(ParseJson("{"), nullptr);
     EXPECT_EQ(ParseJson("null"), nullptr);
@@ -104,7 +101,7 @@ TEST(ServiceCfgParse, FileReaderForms) {
     EXPECT_EQ(ParseJson(std::string(100, '[') + std::string(100, ']')), nullptr);
 }
 
-TEST(ServiceCfgValidate, Files) {
+TEST(VLIBServiceCfgValidate, Files) {
     TempDir dir;
     vels::test::WriteFile(dir / "good.cfg", kMinimal);
     vels::test::WriteFile(dir / "text.cfg", "auto_start=yes\n");
@@ -129,7 +126,7 @@ TEST(ServiceCfgValidate, Files) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgOverlay, TopLevelMembersReplacedWhole) {
+TEST(VLIBServiceCfgRootObjectGet, TopLevelMembersReplacedWhole) {
     JsonPtr base =
         Parse(R"({"auto_start":"yes","init_job_map":{"upstart":["a"],"sysv":["s"]},"keep":1})");
     JsonPtr over = Parse(R"({"auto_start":"no","init_job_map":{"upstart":["b"]},"new":[1]})");
@@ -142,7 +139,7 @@ TEST(ServiceCfgOverlay, TopLevelMembersReplacedWhole) {
     EXPECT_EQ(json_object_object_length(base.get()), 4);
 }
 
-TEST(ServiceCfgRunkey, Table) {
+TEST(VLIBServiceCfgRunkeyGet, Table) {
     struct {
         const char *autoStart, *pause;
         int result;
@@ -179,7 +176,7 @@ TEST(ServiceCfgRunkey, Table) {
     EXPECT_EQ(vlibc::servicecfg::RunkeyParse(std::string_view("no\0x", 4), "", &key), -1);
 }
 
-TEST(ServiceCfgListFromArray, AppendsNewStringsOnly) {
+TEST(VLIBServiceCfgListGetFromArray, AppendsNewStringsOnly) {
     JsonPtr obj = Parse(R"({"names":["a","b",3,"a",null,"c",{"x":1}],"str":"a","obj":{}})");
     List list(VLIBCSzListAlloc(0));
     VLIBSZLIST *raw = list.release();
@@ -197,7 +194,7 @@ TEST(ServiceCfgListFromArray, AppendsNewStringsOnly) {
     EXPECT_EQ(VLIBServiceCfgListGetFromArray(nullptr, "names", &raw), -1);
 }
 
-TEST(ServiceCfgListFromArray, GrowsTheCallersList) {
+TEST(VLIBServiceCfgListGetFromArray, GrowsTheCallersList) {
     std::string json = "{\"names\":[";
     for (int i = 0; i < 200; ++i)
         json += (i ? ",\"" : "\"") + std::string(20, 'a') + std::to_string(i) + "\"";
@@ -210,7 +207,7 @@ TEST(ServiceCfgListFromArray, GrowsTheCallersList) {
     VLIBCSzListFree(raw);
 }
 
-TEST(ServiceCfgPath, TypesNamesAndBuffers) {
+TEST(VLIBServiceCfgConfigPathGet, TypesNamesAndBuffers) {
     char path[256];
     struct {
         int type;
@@ -255,7 +252,7 @@ TEST(ServiceCfgPath, TypesNamesAndBuffers) {
     }
 }
 
-TEST(ServiceCfgWrite, CreatesDirectoriesAndReplacesWhole) {
+TEST(VLIBServiceCfgRootObjectSet, CreatesDirectoriesAndReplacesWhole) {
     TempDir dir;
     std::string target = dir / "a/b/svc.cfg";
     JsonPtr first = Parse(R"({"custom":["x"],"auto_start":"no"})");
@@ -280,7 +277,7 @@ TEST(ServiceCfgWrite, CreatesDirectoriesAndReplacesWhole) {
     EXPECT_EQ(vels::test::ListDir(dir / "a/b"), std::vector<std::string>{"svc.cfg"});
 }
 
-TEST(ServiceCfgWrite, FailedRenameLeavesTargetAndNoTemporary) {
+TEST(VLIBServiceCfgRootObjectSet, FailedRenameLeavesTargetAndNoTemporary) {
     TempDir dir;
     // A non-empty directory cannot be replaced by a file.
     vels::test::WriteFile(dir / "svc.cfg/inside", "kept");
@@ -296,7 +293,7 @@ TEST(ServiceCfgWrite, FailedRenameLeavesTargetAndNoTemporary) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgInfo, KindsAreSingleRowsOnly) {
+TEST(VLIBServiceCfgConfigInfoSet, KindsAreSingleRowsOnly) {
     List list(VLIBCSzListAlloc(0));
     VLIBSZLIST *raw = list.get();
     for (int kind : {0, 0x003, 0x200, 0x180, -1}) {

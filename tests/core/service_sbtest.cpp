@@ -3,6 +3,7 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
 #include <vlibc/service.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -46,31 +47,24 @@ std::string Default(const std::string &extra = "", const std::string &autoStart 
            (extra.empty() ? "" : "," + extra) + "}";
 }
 
-struct JsonPut {
-    void operator()(json_object *o) const { json_object_put(o); }
-};
-using Json = std::unique_ptr<json_object, JsonPut>;
-
-struct ListFree {
-    void operator()(VLIBSZLIST *l) const { VLIBCSzListFree(l); }
-};
+using Json = vlibc::JsonPtr;
 
 // A string list the library may move while it grows.
 class List {
   public:
     List(std::initializer_list<const char *> items = {}) : list_(VLIBCSzListAlloc(0)) {
         for (const char *item : items)
-            VLIBCSzListPush(&list_, item);
+            VLIBCSzListPush(vlibc::InOut(list_), item);
     }
-    ~List() { VLIBCSzListFree(list_); }
     List(const List &) = delete;
     List &operator=(const List &) = delete;
-    VLIBSZLIST **ptr() { return &list_; }
-    VLIBSZLIST *get() { return list_; }
+    // For the functions that take the list's address (valid to the end of the call's statement).
+    vlibc::InOut<vlibc::SzListPtr> ptr() { return vlibc::InOut<vlibc::SzListPtr>(list_); }
+    VLIBSZLIST *get() { return list_.get(); }
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
         for (int i = 0; i < list_->count; ++i)
-            out.emplace_back(VLIBCSzListGet(list_, i));
+            out.emplace_back(VLIBCSzListGet(list_.get(), i));
         return out;
     }
     std::vector<std::string> sorted() const {
@@ -80,7 +74,7 @@ class List {
     }
 
   private:
-    VLIBSZLIST *list_;
+    vlibc::SzListPtr list_;
 };
 
 std::string Compact(json_object *obj) {
@@ -92,7 +86,7 @@ std::string FileCompact(const std::string &path) {
     return obj ? Compact(obj.get()) : "(none)";
 }
 
-TEST(ServiceEnum, ValidListedInvalidMovedAside) {
+TEST(VLIBServiceEnum, ValidListedInvalidMovedAside) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("alpha"), Default());
     WriteFile(DefaultFile("beta"), Default(R"("required_resource":{"share":["s"]})"));
@@ -133,7 +127,7 @@ TEST(ServiceEnum, ValidListedInvalidMovedAside) {
 
 // A file that cannot be read now (a failing disk) is not known to be invalid: it is neither
 // listed nor moved aside, so the service comes back once the file reads again.
-TEST(ServiceEnum, UnreadableFileStaysInPlace) {
+TEST(VLIBServiceEnum, UnreadableFileStaysInPlace) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("alpha"), Default());
     // A regular file whose every read fails with EIO.
@@ -150,14 +144,14 @@ TEST(ServiceEnum, UnreadableFileStaysInPlace) {
                                            DefaultFile("failing") + "], left in place"));
 }
 
-TEST(ServiceEnum, MissingDirectoryFails) {
+TEST(VLIBServiceEnum, MissingDirectoryFails) {
     VELS_REQUIRE_SANDBOX();
     List names;
     EXPECT_EQ(VLIBServiceEnum(names.ptr()), -1);
     EXPECT_EQ(names.get()->count, 0);
 }
 
-TEST(ServiceCfgRead, OneFileOfEachType) {
+TEST(VLIBServiceCfgRootObjectGetByType, OneFileOfEachType) {
     VELS_REQUIRE_SANDBOX();
     // Without a default file there is no service.
     EXPECT_EQ(VLIBServiceCfgRootObjectGetByType("svc", SERVICECFG_TYPE_DEFAULT), nullptr);
@@ -192,7 +186,7 @@ TEST(ServiceCfgRead, OneFileOfEachType) {
 }
 
 // A file that parses to something other than an object fails on its first required key.
-TEST(ServiceCfgValidate, RootThatIsNotAnObject) {
+TEST(VLIBServiceCfgValidate, RootThatIsNotAnObject) {
     VELS_REQUIRE_SANDBOX();
     const std::string path = DefaultFile("list");
     WriteFile(path, R"(["auto_start","yes"])");
@@ -202,7 +196,7 @@ TEST(ServiceCfgValidate, RootThatIsNotAnObject) {
     EXPECT_TRUE(vels::test::SyslogContains("[" + path + "] CheckFromat failed"));
 }
 
-TEST(ServiceCfgRead, LayersMergeMemberByMember) {
+TEST(VLIBServiceCfgRootObjectGetByType, LayersMergeMemberByMember) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"),
               R"({"auto_start":"yes","init_job_map":{"upstart":["a"],"sysv":["s"]},
@@ -234,7 +228,7 @@ struct RunkeyCase {
     int enabled;
 };
 
-TEST(ServiceCfgRunkey, FromTheEffectiveConfiguration) {
+TEST(VLIBServiceCfgRunkeyGet, FromTheEffectiveConfiguration) {
     VELS_REQUIRE_SANDBOX();
     const RunkeyCase cases[] = {
         {"yes", Default(), "", 0, SERVICE_RUNKEY_AUTO_START, 0, 1},
@@ -279,7 +273,7 @@ TEST(ServiceCfgRunkey, FromTheEffectiveConfiguration) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgValue, StringsAndPackages) {
+TEST(VLIBServiceCfgStringValueGet, StringsAndPackages) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"), Default(R"("display_name":"Display Name")"));
     char buffer[8];
@@ -313,7 +307,7 @@ TEST(ServiceCfgValue, StringsAndPackages) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(ServiceCfgInfo, ReadsEachKindFromItsPlace) {
+TEST(VLIBServiceCfgConfigInfoSet, ReadsEachKindFromItsPlace) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"),
               R"({"auto_start":"yes","init_job_map":{"upstart":["u1","u2"],"sysv":["s1"]},
@@ -358,7 +352,7 @@ TEST(ServiceCfgInfo, ReadsEachKindFromItsPlace) {
     EXPECT_EQ(VLIBServiceCfgConfigInfoGet("missing", SERVICECFG_INFO_VOLUME, none.ptr()), -1);
 }
 
-TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
+TEST(VLIBServiceCfgConfigInfoSet, CustomListLivesInTheRuntimeFile) {
     VELS_REQUIRE_SANDBOX();
     const std::string defaults = Default(R"("custom":["base"])");
     WriteFile(DefaultFile("svc"), defaults);
@@ -386,7 +380,7 @@ TEST(ServiceCfgInfo, CustomListLivesInTheRuntimeFile) {
     EXPECT_EQ(ReadFile(DefaultFile("svc")), defaults);
 }
 
-TEST(ServiceCfgInfo, DefaultKindsRewriteTheDefaultFile) {
+TEST(VLIBServiceCfgConfigInfoSet, DefaultKindsRewriteTheDefaultFile) {
     VELS_REQUIRE_SANDBOX();
     WriteFile(DefaultFile("svc"), Default(R"("required_resource":7,"display_name":"D")"));
     // The default file is invalid this way; a valid one gets its parent made when missing.
@@ -402,7 +396,7 @@ TEST(ServiceCfgInfo, DefaultKindsRewriteTheDefaultFile) {
     EXPECT_FALSE(FileExists(RuntimeFile("svc")));
 }
 
-TEST(ServiceCfgInfo, RequiredListIsNeverEmptied) {
+TEST(VLIBServiceCfgConfigInfoSet, RequiredListIsNeverEmptied) {
     VELS_REQUIRE_SANDBOX();
     const std::string defaults = Default();
     WriteFile(DefaultFile("svc"), defaults);
@@ -421,7 +415,7 @@ TEST(ServiceCfgInfo, RequiredListIsNeverEmptied) {
     EXPECT_EQ(got.entries(), std::vector<std::string>{"new-job"});
 }
 
-TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
+TEST(VLIBServiceCfgConfigInfoSet, UnreadableFileIsNotReplaced) {
     VELS_REQUIRE_SANDBOX();
     // A regular file whose every read fails with EIO stands in for a failing disk.
     vels::test::MkdirP(kRuntimeDir);
@@ -435,7 +429,7 @@ TEST(ServiceCfgInfo, UnreadableFileIsNotReplaced) {
     EXPECT_EQ(vels::test::ListDir(kRuntimeDir), std::vector<std::string>{"svc.cfg"});
 }
 
-TEST(ServiceCfgInfo, NamesThatLeaveTheDirectoryAreRefused) {
+TEST(VLIBServiceCfgConfigInfoSet, NamesThatLeaveTheDirectoryAreRefused) {
     VELS_REQUIRE_SANDBOX();
     WriteFile("/tmp/x.cfg", R"({"custom":["kept"]})");
     List list{"written"};

@@ -1,6 +1,7 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
 #include <vlibc/str.h>
+#include <vlibc/unique_fd.hpp>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@
 namespace {
 
 struct List {
-    VLIBSZLIST *p = VLIBCSzListAlloc(0);
-    ~List() { VLIBCSzListFree(p); }
+    vlibc::SzListPtr p{VLIBCSzListAlloc(0)};
 };
 
 std::vector<std::string> Entries(const VLIBSZLIST *l) {
@@ -36,7 +36,7 @@ using V = std::vector<std::string>;
 
 } // namespace
 
-TEST(StrSplit, TokAndSep) {
+TEST(VLIBCStrTok, TokAndSep) {
     struct Case {
         const char *text;
         const char *delimiters;
@@ -52,21 +52,23 @@ TEST(StrSplit, TokAndSep) {
     for (const auto &c : cases) {
         List tok;
         List sep;
-        EXPECT_EQ(VLIBCStrTok(c.text, c.delimiters, &tok.p), static_cast<int>(c.tok.size()))
+        EXPECT_EQ(VLIBCStrTok(c.text, c.delimiters, vlibc::InOut(tok.p)),
+                  static_cast<int>(c.tok.size()))
             << c.text;
-        EXPECT_EQ(Entries(tok.p), c.tok) << c.text;
-        EXPECT_EQ(VLIBCStrSep(c.text, c.delimiters, &sep.p), static_cast<int>(c.sep.size()))
+        EXPECT_EQ(Entries(tok.p.get()), c.tok) << c.text;
+        EXPECT_EQ(VLIBCStrSep(c.text, c.delimiters, vlibc::InOut(sep.p)),
+                  static_cast<int>(c.sep.size()))
             << c.text;
-        EXPECT_EQ(Entries(sep.p), c.sep) << c.text;
+        EXPECT_EQ(Entries(sep.p.get()), c.sep) << c.text;
     }
     List l;
     VLIBSZLIST *none = nullptr;
-    EXPECT_EQ(VLIBCStrTok(nullptr, ",", &l.p), -1);
+    EXPECT_EQ(VLIBCStrTok(nullptr, ",", vlibc::InOut(l.p)), -1);
     EXPECT_EQ(VLIBCStrSep("a", ",", &none), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(StrSplit, TokNextCutsInPlace) {
+TEST(VLIBCStrTok, TokNextCutsInPlace) {
     char text[] = ";x;;y;";
     char *cursor = text;
     EXPECT_STREQ(VLIBCStrTokNext(&cursor, ";"), "x");
@@ -76,7 +78,7 @@ TEST(StrSplit, TokNextCutsInPlace) {
     EXPECT_EQ(VLIBCStrTokNext(nullptr, ";"), nullptr);
 }
 
-TEST(StrSplit, SepPair) {
+TEST(VLIBCStrTok, SepPair) {
     struct Case {
         const char *line;
         int result;
@@ -93,15 +95,15 @@ TEST(StrSplit, SepPair) {
     for (const auto &c : cases) {
         List l;
         ClearError();
-        EXPECT_EQ(VLIBCStrSepPair(c.line, &l.p), c.result) << c.line;
-        EXPECT_EQ(Entries(l.p), c.pair) << c.line;
+        EXPECT_EQ(VLIBCStrSepPair(c.line, vlibc::InOut(l.p)), c.result) << c.line;
+        EXPECT_EQ(Entries(l.p.get()), c.pair) << c.line;
         if (c.result < 0) {
             EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
         }
     }
 }
 
-TEST(StrTrim, SpaceAndQuotes) {
+TEST(VLIBCStrTrim, SpaceAndQuotes) {
     struct Case {
         const char *in;
         const char *out;
@@ -126,7 +128,7 @@ TEST(StrTrim, SpaceAndQuotes) {
     EXPECT_STREQ(text, "abc");
 }
 
-TEST(StrTrim, GivenCharacters) {
+TEST(VLIBCStrTrim, GivenCharacters) {
     char a[] = "--\"x\"--";
     EXPECT_EQ(VLIBCStrTrim(a, nullptr, "-"), 3);
     EXPECT_STREQ(a, "\"x\""); // quotes are not special here
@@ -138,7 +140,7 @@ TEST(StrTrim, GivenCharacters) {
     EXPECT_EQ(VLIBCStrTrim(nullptr, nullptr, "-"), -1);
 }
 
-TEST(StrCaseLower, LowersAsciiOnly) {
+TEST(VLIBCStrCaseLower, LowersAsciiOnly) {
     char out[16];
     EXPECT_EQ(VLIBCStrCaseLower("AbC-\xc3\x89Z", out, sizeof out), out);
     EXPECT_STREQ(out, "abc-\xc3\x89z");
@@ -152,7 +154,7 @@ TEST(StrCaseLower, LowersAsciiOnly) {
 }
 
 // Mended: a null destination lowered the source in place, writing into memory passed as constant.
-TEST(StrCaseLower, NeverWritesTheConstantSource) {
+TEST(VLIBCStrCaseLower, NeverWritesTheConstantSource) {
     const long page = sysconf(_SC_PAGESIZE);
     void *mem = mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -169,7 +171,7 @@ TEST(StrCaseLower, NeverWritesTheConstantSource) {
     munmap(mem, static_cast<size_t>(page));
 }
 
-TEST(StrReplace, FirstOccurrence) {
+TEST(VLIBCStrReplace, FirstOccurrence) {
     struct Case {
         const char *text;
         const char *find;
@@ -209,7 +211,7 @@ TEST(StrReplace, FirstOccurrence) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(StrUnicode, Utf8Upper) {
+TEST(VLIBCUnicodeUTF8StrUpper, Utf8Upper) {
     struct Case {
         const char *in;
         const char *out;
@@ -239,7 +241,7 @@ TEST(StrUnicode, Utf8Upper) {
 
 // Mended: a result that did not fit left the destination empty and returned its length with no
 // error, so a caller took the empty string for the upper-cased text.
-TEST(StrUnicode, Utf8UpperThatDoesNotFitFails) {
+TEST(VLIBCUnicodeUTF8StrUpper, Utf8UpperThatDoesNotFitFails) {
     for (int size : {7, 6, 1}) { // "STRASSE" needs 8 bytes with its terminator
         char out[8];
         std::memset(out, 'Q', sizeof out);
@@ -255,7 +257,7 @@ TEST(StrUnicode, Utf8UpperThatDoesNotFitFails) {
 }
 
 // Mended: an upper-cased result that exactly filled the buffer was returned unterminated.
-TEST(StrUnicode, Utf16UpperExactFitIsTerminated) {
+TEST(VLIBCUnicodeUTF16StrUpper, Utf16UpperExactFitIsTerminated) {
     // U+0390 upper-cases to three code units (U+0399 U+0308 U+0301).
     const UChar source[] = {0x0390, 0};
     auto *buffer = static_cast<UChar *>(std::malloc(8 * sizeof(UChar)));
@@ -270,7 +272,7 @@ TEST(StrUnicode, Utf16UpperExactFitIsTerminated) {
     std::free(buffer);
 }
 
-TEST(StrUnicode, Utf16UpperGrowsTheBuffer) {
+TEST(VLIBCUnicodeUTF16StrUpper, Utf16UpperGrowsTheBuffer) {
     const UChar source[] = {'a', 0x00DF, 'b', 0};
     auto *buffer = static_cast<UChar *>(std::malloc(sizeof(UChar)));
     EXPECT_EQ(VLIBCUnicodeUTF16StrUpper(source, &buffer, 1), 4);
@@ -280,7 +282,7 @@ TEST(StrUnicode, Utf16UpperGrowsTheBuffer) {
     std::free(buffer);
 }
 
-TEST(StrUnicode, CaseCmp) {
+TEST(VLIBCUnicodeUTF8StrCaseCmp, CaseCmp) {
     struct Case {
         const char *a;
         const char *b;

@@ -34,20 +34,14 @@ std::vector<std::string> MountPoints(const VOLUME_INFO *p) {
     return out;
 }
 
-struct InfoList {
-    VOLUME_INFO *p;
-    explicit InfoList(VOLUME_INFO *l) : p(l) {}
-    ~InfoList() { VLIBVolumeInfoListFree(p); }
-    InfoList(const InfoList &) = delete;
-    InfoList &operator=(const InfoList &) = delete;
-};
+using InfoList = vlibc::VolumeInfoListPtr;
 
 void SetAttr(const std::string &root, const std::string &value) {
     ASSERT_EQ(setxattr(root.c_str(), "user.vels.vol.attr", value.data(), value.size(), 0), 0)
         << root;
 }
 
-TEST(VolumeInfo, RecordsSortedByNumber) {
+TEST(VLIBVolumeMountVolInfoEnum, RecordsSortedByNumber) {
     VELS_REQUIRE_SANDBOX();
     auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
@@ -61,7 +55,7 @@ TEST(VolumeInfo, RecordsSortedByNumber) {
 
     InfoList list(VLIBVolumeMountVolInfoEnum(0, 0));
     EXPECT_EQ(VLIBCErrGet(), 0);
-    ASSERT_EQ(MountPoints(list.p),
+    ASSERT_EQ(MountPoints(list.get()),
               (std::vector<std::string>{"/volume1", "/volume2", "/volume3", "/volume4"}));
     struct Want {
         int num, mounted, writable, fsType;
@@ -71,7 +65,7 @@ TEST(VolumeInfo, RecordsSortedByNumber) {
         {3, 1, 0, FS_TYPE_EXT3}, // read-only
         {4, 0, 0, -1},           // not mounted
     };
-    const VOLUME_INFO *p = list.p;
+    const VOLUME_INFO *p = list.get();
     for (const auto &w : want) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->volNum, w.num);
@@ -88,18 +82,19 @@ TEST(VolumeInfo, RecordsSortedByNumber) {
         }
         p = p->pNext;
     }
-    EXPECT_STREQ(list.p->szDevPath, v1->device().c_str());
+    EXPECT_STREQ(list.get()->szDevPath, v1->device().c_str());
 
     // External volumes follow the internal ones.
     InfoList all(VLIBVolumeMountVolAllEnum(0, VOLUME_LOC_INTERNAL | VOLUME_LOC_USB, 0));
-    EXPECT_EQ(MountPoints(all.p), (std::vector<std::string>{"/volume1", "/volume2", "/volume3",
-                                                            "/volume4", "/volumeUSB1/usbshare"}));
+    EXPECT_EQ(MountPoints(all.get()),
+              (std::vector<std::string>{"/volume1", "/volume2", "/volume3", "/volume4",
+                                        "/volumeUSB1/usbshare"}));
     InfoList first(VLIBVolumeMountVolInfoEnum(1, 0));
     // The table list holds the rows newest first, so the one record made is the file's last row.
-    EXPECT_EQ(MountPoints(first.p), (std::vector<std::string>{"/volume3"}));
+    EXPECT_EQ(MountPoints(first.get()), (std::vector<std::string>{"/volume3"}));
 }
 
-TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
+TEST(VLIBVolumeAttributeGet, WordFromTheRootsExtendedAttribute) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/share/dir");
@@ -131,7 +126,7 @@ TEST(VolumeAttribute, WordFromTheRootsExtendedAttribute) {
     EXPECT_EQ(attr, VOLUME_ATTR_DEFAULT);
 }
 
-TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
+TEST(VLIBVolumeAttributeGet, HiddenVolumesSkippedUnlessAsked) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
@@ -139,12 +134,12 @@ TEST(VolumeAttribute, HiddenVolumesSkippedUnlessAsked) {
                               Row(v2->device(), "/volume2", "normal", "loc-internal"));
     SetAttr("/volume1", std::string("3", 2));
     InfoList plain(VLIBVolumeMountVolInfoEnum(0, 0));
-    EXPECT_EQ(MountPoints(plain.p), (std::vector<std::string>{"/volume2"}));
+    EXPECT_EQ(MountPoints(plain.get()), (std::vector<std::string>{"/volume2"}));
     InfoList asked(VLIBVolumeMountVolInfoEnum(0, VOLUME_OPT_KEEP_HIDDEN));
-    EXPECT_EQ(MountPoints(asked.p), (std::vector<std::string>{"/volume1", "/volume2"}));
+    EXPECT_EQ(MountPoints(asked.get()), (std::vector<std::string>{"/volume1", "/volume2"}));
 }
 
-TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
+TEST(VLIBGlusterConfGet, BricksCountOnlyOnStorageNodes) {
     VELS_REQUIRE_SANDBOX();
     auto v1 = vt::LoopImage::Mounted("ext4", "/volume1");
     vt::MkdirP("/volume1/@brick");
@@ -166,9 +161,9 @@ TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
         EXPECT_EQ(VLIBVolumeIsUsedByGlusterfs("/volume1/share"), c.used)
             << c.joined << " " << c.role;
         InfoList plain(VLIBVolumeMountVolInfoEnum(0, 0));
-        EXPECT_EQ(plain.p == nullptr, c.used == 1) << c.role;
+        EXPECT_EQ(plain.get() == nullptr, c.used == 1) << c.role;
         InfoList kept(VLIBVolumeMountVolInfoEnum(0, VOLUME_OPT_KEEP_BRICKS));
-        EXPECT_NE(kept.p, nullptr) << c.role;
+        EXPECT_NE(kept.get(), nullptr) << c.role;
     }
     char id[64] = "";
     EXPECT_GT(VLIBGlusterIdGet(id, sizeof(id)), 0);
@@ -176,7 +171,7 @@ TEST(VolumeGluster, BricksCountOnlyOnStorageNodes) {
     EXPECT_EQ(VLIBGlusterIdGet(id, 63), -1);
 }
 
-TEST(VolumeGluster, MissingBufferIsRefused) {
+TEST(VLIBGlusterConfGet, MissingBufferIsRefused) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteSettings(kGlusterConf, {{"role", "1"}});
     EXPECT_EQ(VLIBGlusterConfGet("role", nullptr, 8), -1);

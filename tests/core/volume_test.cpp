@@ -16,7 +16,7 @@ namespace {
 using vels::test::TempDir;
 using vels::test::WriteFile;
 
-TEST(VolumePathParse, KindAndNumber) {
+TEST(VLIBVolumePathParse, KindAndNumber) {
     struct Case {
         const char *path;
         int rc, num, kind;
@@ -47,7 +47,7 @@ TEST(VolumePathParse, KindAndNumber) {
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
-TEST(VolumePathRoot, RootAndKindOfPaths) {
+TEST(VLIBVolumePathRootGet, RootAndKindOfPaths) {
     struct Case {
         const char *path;
         const char *root; // nullptr: no volume root
@@ -86,7 +86,7 @@ TEST(VolumePathRoot, RootAndKindOfPaths) {
     }
 }
 
-TEST(VolumePathRoot, ShareNameLongerThanTheRootRecord) {
+TEST(VLIBVolumePathRootGet, ShareNameLongerThanTheRootRecord) {
     // The share name is read into a bounded buffer; a root that would not fit is no root.
     std::string path = "/volumeUSB1/usbshare" + std::string(300, 'a') + "/f";
     VOLUME_ROOT_INFO root{};
@@ -97,7 +97,8 @@ TEST(VolumePathRoot, ShareNameLongerThanTheRootRecord) {
     EXPECT_EQ(VLIBVolumeAttributeGet("/volume1", nullptr), -1);
 }
 
-class VolumeTable : public ::testing::Test {
+// Named after the function, which its tests therefore call as ::VLIBVolumeTableEnum.
+class VLIBVolumeTableEnum : public ::testing::Test {
   protected:
     TempDir dir;
     std::string table = dir / "volumetab";
@@ -110,7 +111,7 @@ class VolumeTable : public ::testing::Test {
     }
 };
 
-TEST_F(VolumeTable, ParsesRowsAndSkipsBadOnes) {
+TEST_F(VLIBVolumeTableEnum, ParsesRowsAndSkipsBadOnes) {
     WriteFile(table, "/dev/md2 /volume1 normal none loc-internal cnr-internal\n"
                      "/dev/md3 /volume2 crashed\n"
                      "/dev/md4\t/volume4  not_support building loc-eunit cnr-eunit\n"
@@ -140,7 +141,7 @@ TEST_F(VolumeTable, ParsesRowsAndSkipsBadOnes) {
     VLIBVolumeTabListFree(list);
 }
 
-TEST_F(VolumeTable, LongColumnsAreCut) {
+TEST_F(VLIBVolumeTableEnum, LongColumnsAreCut) {
     WriteFile(table, "/dev/" + std::string(200, 'd') + " /volume1/" + std::string(200, 'm') +
                          " normal none loc-internal cnr-cross\n");
     VOLUME_TAB_ENTRY *list = nullptr;
@@ -152,7 +153,7 @@ TEST_F(VolumeTable, LongColumnsAreCut) {
     VLIBVolumeTabListFree(list);
 }
 
-TEST_F(VolumeTable, FilterAnswers) {
+TEST_F(VLIBVolumeTableEnum, FilterAnswers) {
     WriteFile(table, "/dev/md2 /volume1 normal none loc-internal cnr-internal\n"
                      "/dev/sdq1 /volumeUSB1/usbshare normal none loc-usb cnr-other\n"
                      "/dev/md3 /volume2 normal none loc-internal cnr-internal\n");
@@ -191,7 +192,7 @@ TEST_F(VolumeTable, FilterAnswers) {
     EXPECT_EQ(VLIBVolumeLocationFilter(&e, nullptr), VOLUME_FILTER_DROP);
 }
 
-TEST_F(VolumeTable, MissingTableIsEmpty) {
+TEST_F(VLIBVolumeTableEnum, MissingTableIsEmpty) {
     VOLUME_TAB_ENTRY sentinel{};
     VOLUME_TAB_ENTRY *list = &sentinel;
     EXPECT_EQ(vlibc::volume::TableEnumFile((dir / "none").c_str(), &list, nullptr), 0);

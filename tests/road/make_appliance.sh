@@ -12,13 +12,19 @@
 #                          [--update-build N] [--unique TEXT] [--update-unique TEXT]
 #                          [--md0-mb N] [--volume-mb N] [--boot2-mb N]
 #                          [--payload-mb N] [--xz-args ARGS] [--update-zimage-kb N]
-#                          [--extract-kb N]
+#                          [--extract-kb N] [--vm-disks SYS1,SYS2,BOOT]
 #   --payload-mb      adds a file of N MB (part random, part repeated text, so that it
 #                     compresses about as well as a root file system) to the new root
 #   --xz-args         options of the xz that packs "hda1.tgz" (default "-T1")
 #   --update-zimage-kb  size of the new "zImage" (default 320000 bytes)
 #   --extract-kb      the "extractsize" written into the update's VERSION (default: the
 #                     size of the uncompressed root file system)
+#   --vm-disks        in the appliance VM: the appliance's own layout on real disks, found by
+#                     serial, instead of loop images. The two system disks get partition
+#                     tables with the system (1), swap (2) and data (3) partitions, "/dev/md0",
+#                     "/dev/md1" and "/dev/md2" being RAID1 over them; the boot disk gets two
+#                     vfat partitions, "/dev/velsboot1" (factory, with EFI/boot) and
+#                     "/dev/velsboot2", and is "/dev/velsboot" itself.
 # Checksum lists ("checksum.vels") are written with the appliance's own "cksum -o 3".
 # Every loop device is left attached (the sandbox detaches them when it ends). The devices and
 # paths are listed in /tmp/appliance/devices (NAME=loop device lines) for later checks.
@@ -48,6 +54,7 @@ payload_mb=0
 xz_args=-T1
 zimage_kb=
 extract_kb=
+vm_disks=
 while [ $# -gt 0 ]; do
   case $1 in
     --no-update) with_update=0 ;;
@@ -63,6 +70,7 @@ while [ $# -gt 0 ]; do
     --xz-args) xz_args=$2; shift ;;
     --update-zimage-kb) zimage_kb=$2; shift ;;
     --extract-kb) extract_kb=$2; shift ;;
+    --vm-disks) vm_disks=$2; shift ;;
     *) echo "make_appliance: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -86,8 +94,13 @@ settings() {
 }
 
 # Makes an image of SIZE MB with file system FS (filled from DIR when given), attaches it to a
-# loop device and exposes that as DEVICE.
+# loop device and exposes that as DEVICE. With --vm-disks, makes the file system on the
+# partition of the real layout that is DEVICE instead.
 image() {
+  if [ -n "$vm_disks" ]; then
+    vm_image "$@"
+    return
+  fi
   local device=$1 size=$2 fs=$3 dir=${4:-} name
   name=$(basename "$device")
   truncate -s "${size}M" "$work/$name.img"
@@ -102,6 +115,94 @@ image() {
   mkdir -p "$(dirname "$device")"
   mknod -m 0660 "$device" b $((16#$(stat -c %t "$loop"))) $((16#$(stat -c %T "$loop")))
   echo "$name=$loop" >>"$work/devices"
+}
+
+# --- The appliance's own layout on the disks of the appliance VM (--vm-disks) -------------
+
+# The block device of the disk with serial SERIAL.
+vm_disk() {
+  local serial=$1 name tries
+  for ((tries = 0; tries < 100; tries++)); do
+    while read -r name s; do
+      [ "$s" = "$serial" ] && echo "/dev/$name" && return 0
+    done < <(lsblk -dn -o NAME,SERIAL)
+    udevadm settle
+    sleep 0.1
+  done
+  echo "make_appliance: no disk with serial $serial" >&2
+  return 1
+}
+
+# Partition N of DISK, once its node is there.
+vm_part() {
+  local part=$1$2 tries=0
+  while [ ! -b "$part" ] && [ $((tries += 1)) -le 100 ]; do
+    udevadm settle
+    sleep 0.1
+  done
+  [ -b "$part" ] || { echo "make_appliance: no partition $part" >&2; return 1; }
+  echo "$part"
+}
+
+# A block node NAME for the device DEV (the names the appliance's kernel gives).
+vm_node() {
+  rm -f "$1"
+  mknod -m 0660 "$1" b $((16#$(stat -c %t "$2"))) $((16#$(stat -c %T "$2")))
+}
+
+vm_layout() {
+  local sys1 sys2 boot serials
+  IFS=, read -r -a serials <<<"$vm_disks"
+  [ ${#serials[@]} = 3 ] || { echo "make_appliance: --vm-disks takes SYS1,SYS2,BOOT" >&2; exit 2; }
+  sys1=$(vm_disk "${serials[0]}") && sys2=$(vm_disk "${serials[1]}") &&
+    boot=$(vm_disk "${serials[2]}") || exit 1
+  local d
+  for d in "$sys1" "$sys2"; do
+    printf 'label: dos\nsize=%sMiB, type=fd\nsize=16MiB, type=fd\nsize=%sMiB, type=fd\n' \
+      "$md0_mb" "$volume_mb" | sfdisk -q "$d"
+  done
+  printf 'label: dos\nsize=8MiB, type=e\nsize=%sMiB, type=e\n' "$boot2_mb" | sfdisk -q "$boot"
+  local md n
+  for n in 1 2 3; do
+    md=/dev/md$((n - 1))
+    # The system and swap arrays carry the old superblock format at the end of the partition,
+    # the data array the new one, as the appliance makes them.
+    mdadm --create "$md" --run --quiet --assume-clean --level=1 --raid-devices=2 \
+      --metadata="$([ "$n" = 3 ] && echo 1.2 || echo 0.90)" \
+      "$(vm_part "$sys1" $n)" "$(vm_part "$sys2" $n)" || exit 1
+    echo "md$((n - 1))=$md" >>"$work/devices"
+  done
+  mkswap -q /dev/md1 >/dev/null
+  local p1 p2
+  p1=$(vm_part "$boot" 1) && p2=$(vm_part "$boot" 2) || exit 1
+  vm_node /dev/velsboot "$boot"
+  vm_node /dev/velsboot1 "$p1"
+  vm_node /dev/velsboot2 "$p2"
+  printf 'velsboot=%s\nvelsboot1=%s\nvelsboot2=%s\n' "$boot" "$p1" "$p2" >>"$work/devices"
+}
+
+# The file system FS of DEVICE (boot partitions: vfat), filled from DIR when given.
+vm_image() {
+  local device=$1 fs=$3 dir=${4:-}
+  case $device in
+    /dev/velsboot*)
+      mkfs.vfat -n "$(basename "$device" | tr a-z A-Z)" "$device" >/dev/null
+      if [ -n "$dir" ]; then
+        local mnt=$work/fill
+        mkdir -p "$mnt"
+        mount -t vfat "$device" "$mnt"
+        cp -r "$dir/." "$mnt/"
+        umount "$mnt"
+      fi
+      ;;
+    *)
+      if [ -n "$dir" ]; then
+        "mkfs.$fs" -q -F -d "$dir" "$device"
+      else
+        "mkfs.$fs" -q -F "$device"
+      fi
+      ;;
+  esac
 }
 
 standin() {
@@ -161,6 +262,7 @@ if [ ! -e /usr/local/libexec/cksum.host ]; then
 fi
 
 # --- The partitions -----------------------------------------------------------------------
+[ -z "$vm_disks" ] || vm_layout
 root=$work/md0-root
 mkdir -p "$root"/{bin,etc,usr,var,.vels}
 running_version "$root"

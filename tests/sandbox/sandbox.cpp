@@ -43,6 +43,7 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "syslog_standin.h"
 
@@ -77,22 +78,6 @@ struct SetupError : std::runtime_error {
 [[noreturn]] void Fail(const std::string &what) {
     throw SetupError(what + ": " + std::strerror(errno));
 }
-
-// Owns a file descriptor.
-class Fd {
-  public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 void Mount(const char *src, const std::string &dst, const char *type, unsigned long flags,
            const std::string &data = "") {
@@ -153,7 +138,7 @@ void BuildDev(const std::string &root) {
 // A host directory held open before the staging tmpfs hides it.
 struct KeptDir {
     std::string path;
-    std::unique_ptr<Fd> fd;
+    vlibc::UniqueFd fd;
 };
 
 std::vector<KeptDir> OpenKeptDirs() {
@@ -170,8 +155,8 @@ std::vector<KeptDir> OpenKeptDirs() {
         bool inside = false;
         for (const KeptDir &k : kept)
             inside = inside || p == k.path || p.rfind(k.path + "/", 0) == 0;
-        auto fd = std::make_unique<Fd>(open(p.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!inside && fd->get() >= 0)
+        vlibc::UniqueFd fd(open(p.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!inside && fd.get() >= 0)
             kept.push_back(KeptDir{p, std::move(fd)});
     }
     return kept;
@@ -182,7 +167,7 @@ void CarryKeptDirs(const std::string &root, const std::vector<KeptDir> &kept) {
     for (const KeptDir &k : kept) {
         const std::string inside = root + k.path;
         MkdirP(inside);
-        const std::string src = "/proc/self/fd/" + std::to_string(k.fd->get());
+        const std::string src = "/proc/self/fd/" + std::to_string(k.fd.get());
         Mount(src.c_str(), inside, nullptr, MS_BIND | MS_REC);
         Mount(nullptr, inside, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY);
     }
@@ -224,7 +209,7 @@ std::string BuildRoot(const Options &opt) {
 
     CarryKeptDirs(root, kept);
 
-    Fd marker(open((root + kMarker).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    vlibc::UniqueFd marker(open((root + kMarker).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     if (marker.get() < 0)
         Fail(std::string("create ") + kMarker);
     return root;
@@ -268,7 +253,7 @@ void ReleaseLoopDevices(dev_t host_root) {
         struct stat st;
         if (stat(path.c_str(), &st) != 0)
             mknod(path.c_str(), S_IFBLK | 0600, makedev(major, minor));
-        Fd loop(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        vlibc::UniqueFd loop(open(path.c_str(), O_RDONLY | O_CLOEXEC));
         loop_info64 info{};
         if (loop.get() < 0 || ioctl(loop.get(), LOOP_GET_STATUS64, &info) != 0)
             continue;

@@ -48,10 +48,9 @@ class SandboxTest : public ::testing::Test {
             GTEST_SKIP() << "the appliance sandbox needs root";
     }
 };
-// Named so that `ctest -R sandbox` selects these with the sandboxed support tests.
-using sandbox = SandboxTest;
+using VelsSandbox = SandboxTest;
 
-TEST_F(sandbox, NothingDoneInsideReachesTheHost) {
+TEST_F(VelsSandbox, NothingDoneInsideReachesTheHost) {
     const std::string t = Token();
     const std::string mounts_before = vt::ReadFile("/proc/self/mountinfo");
     const std::string script = "set -e\n"
@@ -100,7 +99,7 @@ TEST_F(sandbox, NothingDoneInsideReachesTheHost) {
               "");
 }
 
-TEST_F(sandbox, TheCommandsStatusIsTheSandboxs) {
+TEST_F(VelsSandbox, TheCommandsStatusIsTheSandboxs) {
     struct Case {
         const char *script;
         int status;
@@ -110,7 +109,7 @@ TEST_F(sandbox, TheCommandsStatusIsTheSandboxs) {
         EXPECT_EQ(InSandbox(c.script).status, c.status) << c.script;
 }
 
-TEST_F(sandbox, InsideIsItsOwnSystem) {
+TEST_F(VelsSandbox, InsideIsItsOwnSystem) {
     vt::RunResult r = InSandbox("echo ppid=$PPID; hostname; echo env=$VELS_SANDBOX; "
                                 "test -e /.vels-sandbox && echo marker; pwd; "
                                 "ls -A /tmp | wc -l; test -b /dev/loop255 && echo loops; "
@@ -127,7 +126,7 @@ TEST_F(sandbox, InsideIsItsOwnSystem) {
                          tmp_entries + "\nloops\nnull\nlog\n");
 }
 
-TEST_F(sandbox, SystemDirectoriesAreOnTheSearchPath) {
+TEST_F(VelsSandbox, SystemDirectoriesAreOnTheSearchPath) {
     const std::string show = "echo \"$PATH\"";
     struct Case {
         const char *given;
@@ -151,7 +150,7 @@ TEST_F(sandbox, SystemDirectoriesAreOnTheSearchPath) {
 }
 
 // Tests run from the project's trees wherever they are checked out, and cannot change them.
-TEST_F(sandbox, TheProjectsTreesAreThereReadOnly) {
+TEST_F(VelsSandbox, TheProjectsTreesAreThereReadOnly) {
     const std::string src = VELS_SOURCE_DIR, bin = VELS_BINARY_DIR;
     vt::RunResult r = InSandbox("test -f '" + src + "/CMakeLists.txt' && echo source; " +
                                 "test -x '" + kSandbox + "' && echo build; " + "touch '" + bin +
@@ -161,7 +160,7 @@ TEST_F(sandbox, TheProjectsTreesAreThereReadOnly) {
     EXPECT_FALSE(vt::FileExists(bin + "/vels-sandbox-probe"));
 }
 
-TEST_F(sandbox, SyslogMessagesReachTheFile) {
+TEST_F(VelsSandbox, SyslogMessagesReachTheFile) {
     vt::RunResult r = InSandbox("logger -t updater 'main.cpp:12 hello'; "
                                 "for i in $(seq 200); do "
                                 "  grep -q hello /var/log/sandbox-syslog && break; sleep 0.01; "
@@ -171,7 +170,7 @@ TEST_F(sandbox, SyslogMessagesReachTheFile) {
     EXPECT_EQ(r.out.rfind("<13>", 0), 0u) << r.out;
 }
 
-TEST_F(sandbox, ParallelSandboxesEachGetTheirOwnLoopDevice) {
+TEST_F(VelsSandbox, ParallelSandboxesEachGetTheirOwnLoopDevice) {
     const std::string t = Token() + "-par";
     const std::string mounts_before = vt::ReadFile("/proc/self/mountinfo");
     const std::string script = "set -e; truncate -s 8M /tmp/" + t +
@@ -199,7 +198,7 @@ TEST_F(sandbox, ParallelSandboxesEachGetTheirOwnLoopDevice) {
     EXPECT_TRUE(NoLoopMentions(t)) << HostLoops();
 }
 
-TEST_F(sandbox, WithoutRootTheCommandRunsUnsandboxedWithTheReason) {
+TEST_F(VelsSandbox, WithoutRootTheCommandRunsUnsandboxedWithTheReason) {
     vt::RunResult r =
         vt::RunProgram({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", kSandbox,
                         "--", "sh", "-c", "echo \"[$VELS_SANDBOX_UNAVAILABLE][$VELS_SANDBOX]\""});

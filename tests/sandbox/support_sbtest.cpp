@@ -63,7 +63,7 @@ bool LoopAttached(const std::string &loop, const std::string &image) {
 
 } // namespace
 
-TEST(sandbox_support, LoopImageIsARealDeviceUnderTheChosenNameAndGoesAwayCompletely) {
+TEST(TestSupport, LoopImageIsARealDeviceUnderTheChosenNameAndGoesAwayCompletely) {
     VELS_REQUIRE_SANDBOX();
     std::string loop, image;
     {
@@ -101,7 +101,7 @@ TEST(sandbox_support, LoopImageIsARealDeviceUnderTheChosenNameAndGoesAwayComplet
     EXPECT_FALSE(LoopAttached(loop, image));
 }
 
-TEST(sandbox_support, LoopImageDetachesWhenTheTestThrowsMidway) {
+TEST(TestSupport, LoopImageDetachesWhenTheTestThrowsMidway) {
     VELS_REQUIRE_SANDBOX();
     std::string loop, image;
     try {
@@ -117,7 +117,7 @@ TEST(sandbox_support, LoopImageDetachesWhenTheTestThrowsMidway) {
     EXPECT_FALSE(vt::FileExists("/dev/velsboot1"));
 }
 
-TEST(sandbox_support, LoopImageFilledFromADirectory) {
+TEST(TestSupport, LoopImageFilledFromADirectory) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteFile("/tmp/tree/etc/VERSION", "buildnumber=\"1\"\n");
     vt::LoopImageOptions o;
@@ -131,7 +131,7 @@ TEST(sandbox_support, LoopImageFilledFromADirectory) {
     EXPECT_EQ(MountAt("/mnt/b2")->second, "ext2");
 }
 
-TEST(sandbox_support, SyslogLinesAreTheMessagesAsSent) {
+TEST(TestSupport, SyslogLinesAreTheMessagesAsSent) {
     VELS_REQUIRE_SANDBOX();
     openlog("updater", LOG_CONS, LOG_USER);
     syslog(LOG_ERR, "main.cpp:12 first %d", 1);
@@ -145,7 +145,7 @@ TEST(sandbox_support, SyslogLinesAreTheMessagesAsSent) {
     EXPECT_FALSE(vt::SyslogContains("never sent"));
 }
 
-TEST(sandbox_support, KernelFilesAreFabricatedAndTheRealOnesStayReadOnly) {
+TEST(TestSupport, KernelFilesAreFabricatedAndTheRealOnesStayReadOnly) {
     VELS_REQUIRE_SANDBOX();
     int fd = open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
     EXPECT_LT(fd, 0);
@@ -162,7 +162,7 @@ TEST(sandbox_support, KernelFilesAreFabricatedAndTheRealOnesStayReadOnly) {
     EXPECT_EQ(vt::ReadFile("/sys/class/net/eth0/address"), "00:11:32:00:00:01\n");
 }
 
-TEST(sandbox_support, SettingsAndRunAndStandins) {
+TEST(TestSupport, SettingsAndRunAndStandins) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteSettings("/etc.defaults/VERSION", {{"majorversion", "7"}, {"buildnumber", "42"}});
     EXPECT_EQ(vt::ReadFile("/etc.defaults/VERSION"), "majorversion=\"7\"\nbuildnumber=\"42\"\n");
@@ -183,7 +183,7 @@ TEST(sandbox_support, SettingsAndRunAndStandins) {
     EXPECT_TRUE(calls[1].args.empty());
 }
 
-TEST(sandbox_support, HelpersRefuseToTouchTheHost) {
+TEST(TestSupport, HelpersRefuseToTouchTheHost) {
     if (vt::InSandbox()) {
         // Pretend to be outside: the marker is still there but the variable is gone.
         unsetenv("VELS_SANDBOX");
@@ -196,7 +196,7 @@ TEST(sandbox_support, HelpersRefuseToTouchTheHost) {
     }
 }
 
-TEST(sandbox_support, GeneratedApplianceHasItsPartitionsAndUpdate) {
+TEST(TestSupport, GeneratedApplianceHasItsPartitionsAndUpdate) {
     VELS_REQUIRE_SANDBOX();
     vt::MakeAppliance({"--running-build", "42100"});
     for (const char *dev : {"/dev/md0", "/dev/velsboot1", "/dev/velsboot2"}) {

@@ -2,8 +2,6 @@
 
 #include "support/files.h"
 
-#include <vlibc/unique_fd.hpp>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,20 +11,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vlibc/unique_fd.hpp>
 
 namespace vels::test {
 
 namespace {
 
-// Both ends of a pipe; an end that is done with is closed by resetting it.
 struct Pipe {
-    vlibc::UniqueFd read, write;
+    vlibc::UniqueFd readEnd, writeEnd;
     Pipe() {
         int fd[2];
         if (pipe2(fd, O_CLOEXEC) != 0)
             ThrowErrno("pipe2");
-        read.reset(fd[0]);
-        write.reset(fd[1]);
+        readEnd.reset(fd[0]);
+        writeEnd.reset(fd[1]);
     }
 };
 
@@ -48,52 +46,53 @@ RunResult RunProgram(const std::vector<std::string> &argv,
     if (pid < 0)
         ThrowErrno("fork");
     if (pid == 0) {
-        dup2(in.read.get(), 0);
-        dup2(out.write.get(), 1);
-        dup2(err.write.get(), 2);
+        dup2(in.readEnd.get(), 0);
+        dup2(out.writeEnd.get(), 1);
+        dup2(err.writeEnd.get(), 2);
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
         execvp(args[0], args.data());
         dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
         _exit(127);
     }
-    in.read.reset();
-    out.write.reset();
-    err.write.reset();
+    in.readEnd.reset();
+    out.writeEnd.reset();
+    err.writeEnd.reset();
 
     // Feed stdin and drain both outputs together, so no pipe fills up and blocks the child.
     signal(SIGPIPE, SIG_IGN);
     size_t fed = 0;
     if (input.empty())
-        in.write.reset();
+        in.writeEnd.reset();
     char buf[4096];
-    while (out.read || err.read) {
-        pollfd fds[3] = {
-            {out.read.get(), POLLIN, 0}, {err.read.get(), POLLIN, 0}, {in.write.get(), POLLOUT, 0}};
+    while (out.readEnd.get() >= 0 || err.readEnd.get() >= 0) {
+        pollfd fds[3] = {{out.readEnd.get(), POLLIN, 0},
+                         {err.readEnd.get(), POLLIN, 0},
+                         {in.writeEnd.get(), POLLOUT, 0}};
         if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
         if (fds[2].revents != 0) {
-            ssize_t n = write(in.write.get(), input.data() + fed, input.size() - fed);
+            ssize_t n = write(in.writeEnd.get(), input.data() + fed, input.size() - fed);
             if (n > 0)
                 fed += static_cast<size_t>(n);
             if (n < 0 || fed == input.size())
-                in.write.reset();
+                in.writeEnd.reset();
         }
         for (int i = 0; i < 2; ++i) {
             if (fds[i].revents == 0)
                 continue;
             Pipe &p = i == 0 ? out : err;
-            ssize_t n = read(p.read.get(), buf, sizeof(buf));
+            ssize_t n = read(p.readEnd.get(), buf, sizeof(buf));
             if (n > 0)
                 (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(n));
             else if (n == 0 || errno != EINTR)
-                p.read.reset();
+                p.readEnd.reset();
         }
     }
-    in.write.reset();
+    in.writeEnd.reset();
     int ws = 0;
     while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
     }

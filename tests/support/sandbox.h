@@ -37,3 +37,11 @@ inline std::string SandboxUnavailableReason() {
         if (!::vels::test::InSandbox())                                                            \
             GTEST_SKIP() << ::vels::test::SandboxUnavailableReason();                              \
     } while (0)
+
+// A unit test that needs root (switching ids, lowering a nice value, signalling any process)
+// reports itself skipped without it: "needs root to <what>".
+#define VELS_REQUIRE_ROOT(what)                                                                    \
+    do {                                                                                           \
+        if (geteuid() != 0)                                                                        \
+            GTEST_SKIP() << "needs root to " what;                                                 \
+    } while (0)

@@ -4,6 +4,7 @@
 #include "support/loopdev.h"
 #include "support/run.h"
 #include "support/sandbox.h"
+#include "support/standins.h"
 #include "support/syslog.h"
 
 #include "updt_compat_internal.h"
@@ -13,9 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vt = vels::test;
@@ -274,6 +279,24 @@ TEST_F(DiskDb, NewerShippedDatabaseReplacesTheInstalledOne) {
     }
 }
 
+// The version file follows its database: when the database cannot be put in place, the
+// installed version keeps naming the installed database.
+TEST_F(DiskDb, VersionStaysWhenItsDatabaseCannotBeInstalled) {
+    const std::string src = std::string(kUpdate) + "/src/disk-compatibility";
+    vt::WriteFile(src + "/a.version", "5\n"); // shipped without its database
+    ASSERT_EQ(vt::RunProgram({"tar", "-cf", std::string(kUpdate) + "/DiskCompatibilityDB.tar", "-C",
+                              std::string(kUpdate) + "/src", "disk-compatibility"})
+                  .status,
+              0);
+    vt::WriteFile("/var/lib/disk-compatibility/a.version", "4\n");
+    vt::WriteFile("/var/lib/disk-compatibility/a.db", "old db");
+    EXPECT_EQ(UPDTCheckUpgradeCompat(), 0);
+    EXPECT_EQ(vt::ReadFile("/var/lib/disk-compatibility/a.version"), "4\n");
+    EXPECT_EQ(vt::ReadFile("/var/lib/disk-compatibility/a.db"), "old db");
+    EXPECT_TRUE(vt::SyslogContains("Fail to update /var/lib/disk-compatibility/a.db with "
+                                   "/tmp/upd/disk-compatibility/a.db"));
+}
+
 TEST_F(DiskDb, NoArchiveNoRefresh) {
     EXPECT_EQ(UPDTCheckUpgradeCompat(), 0);
     EXPECT_TRUE(vt::SyslogContains("/tmp/upd/DiskCompatibilityDB.tar does not exist"));
@@ -323,4 +346,89 @@ TEST_F(PreCheck, UpdaterRunsThePreCheckAndTheHooks) {
     EXPECT_EQ(vt::RunProgram({program, "-k", "pre"}).status, 0);
     EXPECT_EQ(vt::RunProgram({program, "-k", "post"}).status, 0);
     EXPECT_EQ(vt::RunProgram({program, "-k", "other"}).status, 255);
+}
+
+// A nearly full volume that serves LUNs blocks the update; its free space is exactly what the
+// test gives a tmpfs volume (page-sized, so the step above the limit is one page).
+TEST_F(PreCheck, IscsiLunVolumeWithoutRoomBlocks) {
+    constexpr unsigned long long kLimit = 104857600;
+    struct Case {
+        unsigned long long avail;
+        const char *conf, *content;
+        int result;
+    };
+    const Case cases[] = {
+        {kLimit, "/@iSCSITrg/iscsi_lun.conf", "[lun1]\nsize=1\n", 62},
+        {kLimit + 4096, "/@iSCSITrg/iscsi_lun.conf", "[lun1]\nsize=1\n", 0},
+        {kLimit, "/@iSCSI/LUN/iscsi_lun.conf", "[lun1]\n[lun2]\n", 62},
+        {kLimit, "/@iSCSITrg/iscsi_lun.conf", "size=1\n", 0}, // no LUN in it
+        {kLimit, "/@iSCSI/iscsi_lun.conf", "[lun1]\n", 0},    // not where LUNs are listed
+    };
+    vt::WriteFile("/run/velsstorage/volumetab",
+                  "/dev/md2 /volume1 normal none loc-internal cnr-internal\n");
+    for (const Case &c : cases) {
+        vt::MkdirP("/volume1");
+        // The configuration takes one page of the tmpfs.
+        const std::string size = "size=" + std::to_string(c.avail + 4096);
+        ASSERT_EQ(mount("tmpfs", "/volume1", "tmpfs", 0, size.c_str()), 0) << strerror(errno);
+        vt::WriteFile(std::string("/volume1") + c.conf, c.content);
+        struct statvfs st {};
+        ASSERT_EQ(statvfs("/volume1", &st), 0);
+        ASSERT_EQ(static_cast<unsigned long long>(st.f_bavail) * st.f_bsize, c.avail);
+        EXPECT_EQ(UPDTCheckUpgradeCompat(), c.result) << c.avail << " " << c.conf;
+        if (c.result == 62) {
+            EXPECT_EQ(Reason()["can_continue"], "no");
+            EXPECT_EQ(Reason()["reason"], "Volume full<br>[/volume1]");
+        } else {
+            EXPECT_EQ(Reason()["can_continue"], "yes");
+        }
+        ASSERT_EQ(umount("/volume1"), 0);
+    }
+    EXPECT_TRUE(vt::SyslogContains("Out of free space for iSCSI LUN updater. root path: /volume1"));
+    EXPECT_TRUE(
+        vt::SyslogContains("Failed to pass free volume space hard check for iSCSI LUN updater."));
+}
+
+class HaPair : public PreCheck {
+  protected:
+    void SetUp() override {
+        PreCheck::SetUp();
+        vt::WriteFile("/tmp/.ha.running", "");
+        vt::WriteFile("/tmp/ha_role_active", "");
+        vt::InstallStandin("scripted", "/usr/vels/bin/velspkg");
+        vt::WriteFile("/tmp/standin-velspkg.status", "* 1\n"); // no package installed
+    }
+};
+
+TEST_F(HaPair, LdapServerBlocksUpToBuild15016) {
+    struct Case {
+        int build;
+        const char *autoStart;
+        int result;
+    };
+    const Case cases[] = {{15016, "yes", 62}, {15017, "yes", 0}, {15016, "no", 0}};
+    for (const Case &c : cases) {
+        System(7, 0, c.build);
+        vt::WriteFile("/usr/vels/etc/velsservice.d/ldap-server.cfg",
+                      std::string(R"({"auto_start":")") + c.autoStart +
+                          R"(","init_job_map":{"upstart":["ldap-server"]}})");
+        EXPECT_EQ(UPDTCheckUpgradeCompat(), c.result) << c.build << " " << c.autoStart;
+        EXPECT_EQ(Reason()["can_continue"], c.result == 62 ? "no" : "yes") << c.build;
+        if (c.result == 62) {
+            EXPECT_EQ(Reason()["reason"], "LDAP server<br>");
+        }
+    }
+    EXPECT_TRUE(vt::SyslogContains("Failed to check ldap server enable state."));
+}
+
+TEST_F(HaPair, ConflictingPackageBlocks) {
+    EXPECT_EQ(UPDTCheckUpgradeCompat(), 0);
+    vt::WriteFile("/tmp/standin-velspkg.status", "version 0\n");
+    EXPECT_EQ(UPDTCheckUpgradeCompat(), 62);
+    EXPECT_EQ(Reason()["can_continue"], "no");
+    EXPECT_EQ(Reason()["reason"], "Remove Vastwell");
+    EXPECT_TRUE(vt::SyslogContains("Failed to check if any conflict pkg exists."));
+    const std::vector<vt::StandinCall> calls = vt::StandinCalls("velspkg");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].args, (std::vector<std::string>{"version", "Vastwell"}));
 }

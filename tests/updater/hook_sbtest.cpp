@@ -335,3 +335,307 @@ TEST(UPDTHookVQXPrepare, PrepareResultsBecomeTheUpdatersCodes) {
         EXPECT_EQ(UPDTHookVQXPrepare(), c.result) << c.name;
     }
 }
+
+// The check-patch branch as the peer's handler runs it for a P_CHKREQ message: stand-ins for
+// the web API, the upgrade tool and the message channel; the answer the requester gets back is
+// kept by the crm_node stand-in.
+class CheckPatchBranch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        VELS_REQUIRE_SANDBOX();
+        vt::MkdirP("/tmp/ha");
+        vt::MkdirP("/run");
+        vt::WriteFile("/usr/vels/bin/velswebapi",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/webapi-calls\n"
+                      "cat /tmp/webapi-answer\n",
+                      0755);
+        vt::WriteFile("/usr/vels/sbin/velsupgrade",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/upgrade-calls\n"
+                      "cat /tmp/server.pat.size >/tmp/size-seen\n"
+                      "case \"$2\" in /run/*) exit \"$(cat /tmp/status-run)\" ;; esac\n"
+                      "exit \"$(cat /tmp/status-first)\"\n",
+                      0755);
+        vt::WriteFile("/usr/bin/crm_node",
+                      "#!/bin/sh\nprintf '%s\\n' \"$*\" >>/tmp/crm-calls\n"
+                      "cp \"${2#--mesg=-fIlE-:}\" /tmp/verdict\n",
+                      0755);
+        const std::string script = "/tmp/ha/handle_ais.sh";
+        vt::WriteFile(script,
+                      vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh"));
+        ASSERT_EQ(vt::RunProgram({"/bin/sed", "-i", updt::hook::SedCheckPatch(), script}).status,
+                  0);
+    }
+    // Sends the request for path and returns the verdict file the requester got back.
+    std::string Request(const std::string &path) {
+        char msg[512];
+        snprintf(msg, sizeof msg, "P_CHKREQ%8d%s", 4242, path.c_str());
+        vt::WriteFile("/tmp/ha/msg", msg);
+        vt::RunResult r = vt::RunProgram({"/bin/sh", "/tmp/ha/handle_ais.sh", "/tmp/ha/msg"},
+                                         {{"PATH", "/usr/bin:/bin"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        // The branch answers in the background; its last step removes the message.
+        for (int i = 0; i < 200 && vt::FileExists("/tmp/ha/msg"); i++)
+            usleep(50000);
+        EXPECT_FALSE(vt::FileExists("/tmp/ha/msg"));
+        return vt::FileExists("/tmp/verdict") ? vt::ReadFile("/tmp/verdict") : "";
+    }
+    static std::string Lines(const char *path) {
+        return vt::FileExists(path) ? vt::ReadFile(path) : "";
+    }
+};
+
+TEST_F(CheckPatchBranch, VerdictOfTheCheck) {
+    const std::string allowed = R"({"success":true,"data":{"allow_upgrade":true}})";
+    const std::string refused = R"({"success":true,"data":{"allow_upgrade":false}})";
+    const std::string noSpace =
+        R"({"success":false,"data":{"allow_upgrade":false},"error":"no enough volume space"})";
+    struct Case {
+        const char *name;
+        std::string answer;
+        const char *first, *run; // the upgrade tool's status on the patch, then on /run's copy
+        const char *product;
+        const char *code;
+        const char *left; // where the patch is afterwards ("" deleted)
+        const char *size; // the size the tool saw ("" never called)
+        const char *upgradeCalls;
+    };
+    const Case cases[] = {
+        {"allowed", allowed, "0", "0", "7.2", "0", "/upd@te.pat", "500\n",
+         "--check-pat /upd@te.pat\n"},
+        {"6.2.2 counts it whole", allowed, "0", "0", "6.2.2", "0", "/upd@te.pat", "1000\n",
+         "--check-pat /upd@te.pat\n"},
+        {"passes from /run", allowed, "1", "0", "7.2", "0", "/run/upd@te.pat", "500\n",
+         "--check-pat /upd@te.pat\n--check-pat /run/upd@te.pat\n"},
+        {"fails twice", allowed, "1", "1", "7.2", "3", "", "500\n",
+         "--check-pat /upd@te.pat\n--check-pat /run/upd@te.pat\n"},
+        {"no room", noSpace, "0", "0", "7.2", "2", "", "", ""},
+        {"not allowed", refused, "0", "0", "7.2", "1", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-f", "/tmp/verdict", "/tmp/upgrade-calls", "/tmp/webapi-calls",
+                        "/tmp/size-seen", "/tmp/crm-calls", "/run/upd@te.pat"});
+        vt::WriteFile("/etc.defaults/VERSION",
+                      std::string("productversion=\"") + c.product + "\"\n");
+        vt::WriteFile("/upd@te.pat", std::string(1000, 'p'));
+        vt::WriteFile("/tmp/webapi-answer", c.answer);
+        vt::WriteFile("/tmp/status-first", c.first);
+        vt::WriteFile("/tmp/status-run", c.run);
+        // A link planted where the size goes is replaced, never written through.
+        vt::WriteFile("/tmp/victim", "keep");
+        unlink("/tmp/server.pat.size");
+        ASSERT_EQ(symlink("/tmp/victim", "/tmp/server.pat.size"), 0);
+
+        EXPECT_EQ(Request("/upd@te.pat"), std::string("P_CHKRES\n4242\n") + c.code) << c.name;
+        // A failed check is made once more on the patch moved to /run.
+        std::string asked;
+        for (int i = std::string(c.code) == "0" && std::string(c.first) == "0" ? 1 : 2; i > 0; i--)
+            asked += "--exec api=VELS.Core.Upgrade method=status\n";
+        EXPECT_EQ(Lines("/tmp/webapi-calls"), asked) << c.name;
+        EXPECT_EQ(Lines("/tmp/upgrade-calls"), c.upgradeCalls) << c.name;
+        EXPECT_EQ(Lines("/tmp/size-seen"), c.size) << c.name;
+        for (const char *p : {"/upd@te.pat", "/run/upd@te.pat"})
+            EXPECT_EQ(vt::FileExists(p), std::string(c.left) == p) << c.name << " " << p;
+        EXPECT_EQ(vt::ReadFile("/tmp/victim"), "keep") << c.name;
+        EXPECT_FALSE(vt::FileExists("/tmp/server.pat.size")) << c.name;
+        const std::string crm = Lines("/tmp/crm-calls");
+        EXPECT_EQ(crm.rfind("--node=peer --mesg=-fIlE-:/tmp/ha/.ha.patch.check.", 0), 0u) << crm;
+        EXPECT_TRUE(vt::ListDir("/tmp/ha").size() == 1u) << c.name; // only the handler is left
+    }
+}
+
+// A name from the peer that is not a plain file of the root directory is refused unseen.
+TEST_F(CheckPatchBranch, PatchNamesOutsideTheRootDirectoryAreRefused) {
+    vt::WriteFile("/tmp/webapi-answer", R"({"data":{"allow_upgrade":true}})");
+    vt::WriteFile("/tmp/status-first", "1");
+    vt::WriteFile("/tmp/status-run", "1");
+    vt::WriteFile("/a/upd@te.pat", "p");
+    vt::WriteFile("/upd@te.pat", "p");
+    vt::WriteFile("/etc/patch.pat", "p");
+    for (const char *path : {"/a/upd@te.pat", "/..", "/../etc/patch.pat", "/./upd@te.pat",
+                             "upd@te.pat", "/upd@te.pat;touch /tmp/pwned", "/$(touch /tmp/pwned)",
+                             "/`touch /tmp/pwned`", "/upd@te.pat /etc/patch.pat", "/*.pat"}) {
+        unlink("/tmp/verdict");
+        EXPECT_EQ(Request(path), "P_CHKRES\n4242\n1") << path;
+    }
+    EXPECT_EQ(Lines("/tmp/webapi-calls"), "");
+    EXPECT_EQ(Lines("/tmp/upgrade-calls"), "");
+    EXPECT_FALSE(vt::FileExists("/tmp/pwned"));
+    for (const char *p : {"/a/upd@te.pat", "/upd@te.pat", "/etc/patch.pat"})
+        EXPECT_TRUE(vt::FileExists(p)) << p;
+}
+
+// A hard pre-update hook that fails stops the run with its result: the VM cluster refusing.
+TEST(UPDTHookRunType, HardHookFailureStopsThePreUpdateRun) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", "42000"}, {"smallfixnumber", "0"}});
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+    vt::WriteSettings("/tmp/vqx.compatibility.record.overwrite.qc",
+                      {{"vernum_compatible", "50000"}, {"critnum_compatible", "0"}});
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+    vt::WriteFile("/tmp/standin-velsvqxtool.status", "--cluster-size 3\n");
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxguest");
+    vt::InstallStandin("scripted", "/usr/vels/bin/velsvqxupgradeprepare");
+    vt::WriteFile("/tmp/standin-velsvqxupgradeprepare.status", "* 2\n");
+    EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 56);
+    EXPECT_TRUE(vt::SyslogContains("upgrade flow is interruptted by hard type pre-hook, err=56"));
+    // Version 0 runs without the version message.
+    EXPECT_FALSE(vt::SyslogContains("execute hook action for version: 0"));
+    EXPECT_TRUE(vt::SyslogContains("failed to execute action: 0"));
+}
+
+// The post-update run reports a failed rollback and still succeeds.
+TEST(UPDTHookVQXRollback, FailedRollbackIsReportedAndThePostRunSucceeds) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteSettings("/etc.defaults/VERSION", {{"buildnumber", "42000"}});
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "no"}});
+    EXPECT_EQ(UPDTHookVQXRollback(), 0);
+    vt::WriteSettings("/usr/vels/etc/vqx/vqxinfo.conf", {{"runvqx", "yes"}});
+    EXPECT_EQ(UPDTHookVQXRollback(), -1); // no tool to roll back with
+    EXPECT_TRUE(vt::SyslogContains("Failed to rollback upgrade prepare, ret: -1"));
+    EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_POST), 0);
+    EXPECT_TRUE(vt::SyslogContains("post-hook of version 0 failed, err=255"));
+    EXPECT_TRUE(vt::SyslogContains("failed to execute action: 0"));
+    vt::InstallStandin("scripted", "/var/packages/Hypertane/target/bin/velsvqxtool");
+    EXPECT_EQ(UPDTHookVQXRollback(), 0);
+    EXPECT_EQ(Calls("velsvqxtool"), (std::vector<std::string>{"--vxo-upgrade-prepare-rollback"}));
+}
+
+// The whole KPTI hook on the active node: the local setting read from the web API goes to the
+// peer; a setting that cannot be read fails the hook before the peer is asked.
+TEST_F(Kpti, HookCarriesTheLocalSettingToThePeer) {
+    vt::WriteFile("/tmp/.ha.running", "");
+    vt::WriteFile("/tmp/ha_role_active", "");
+    Tool("/usr/vels/bin/velswebapi");
+    struct Case {
+        const char *support, *local, *peer;
+        int result;
+        const char *sent;    // the value asked of the peer ("" not asked)
+        const char *message; // logged
+    };
+    const Case cases[] = {
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":true},"success":true})",
+         R"({"success":true})", 0, "true", "Succeeded in synchronizing KPTI setting"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":false}})", R"({"success":true})",
+         0, "false", "KPTI setting: disabled"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":false}})", R"({"success":false})",
+         -1, "false", "Failed to set remote KPTI"},
+        {"yes", R"({"data":{"enable_spectre_meltdown_mitigation":"true"}})", "", -1, "",
+         "Failed to check KPTI resposne"},
+        {"yes", R"({"enable_spectre_meltdown_mitigation":true})", "", -1, "",
+         "Failed to check KPTI resposne"},
+        {"yes", "", "", -1, "", "Failed to get local KPTI setting"},
+        {"no", R"({"data":{"enable_spectre_meltdown_mitigation":true}})", "", 0, "",
+         "Do not support KPTI"},
+    };
+    for (const Case &c : cases) {
+        vt::WriteFile(vt::kStandinLog, "");
+        vt::WriteFile(vt::kSandboxSyslog, "");
+        vt::WriteFile("/etc.defaults/velsinfo.conf",
+                      std::string("support_spectre_meltdown_mitigation=\"") + c.support + "\"\n");
+        vt::WriteFile("/tmp/out-velswebapi--exec", c.local);
+        vt::WriteFile("/tmp/peer-answer", c.peer);
+        EXPECT_EQ(UPDTHookSyncKPTI(), c.result) << c.local;
+        EXPECT_TRUE(vt::SyslogContains(c.message)) << c.message;
+        const std::vector<std::string> asked = Calls("crm_node");
+        if (c.sent[0] == '\0') {
+            EXPECT_TRUE(asked.empty()) << c.local;
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u) << c.local;
+        EXPECT_NE(asked[0].find(std::string("enable_spectre_meltdown_mitigation=") + c.sent),
+                  std::string::npos)
+            << asked[0];
+        EXPECT_EQ(Calls("velswebapi"),
+                  (std::vector<std::string>{
+                      "--exec api=VELS.Core.Hardware.SpectreMeltdown method=get version=1"}));
+    }
+}
+
+// The start branch on the passive peer: the HA tool starts the upgrade where it knows how (a
+// package build above 556), otherwise the branch prepares it with the patch the active side
+// sent. The handler's output pipe stays open until the background part is done.
+TEST(StartPassiveBranch, UpgradeStartsByTheHaToolOrByThePatch) {
+    VELS_REQUIRE_SANDBOX();
+    Tool("/var/packages/Pairmont/target/sbin/velsha");
+    Tool("/usr/bin/initctl");
+    Tool("/usr/vels/sbin/velsupgrade");
+    const std::string script = "/tmp/ha/handle_ais.sh";
+    vt::WriteFile(script, vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh"));
+    ASSERT_EQ(vt::RunProgram({"/bin/sed", "-i", updt::hook::SedStartPassive(), script}).status, 0);
+    // The branch's label "START   )" is the shell pattern START.
+    vt::WriteFile("/tmp/ha/msg", "START");
+    struct Case {
+        const char *name, *version, *hybrid, *product;
+        const char *patch;   // present on the peer ("" none)
+        const char *upgrade; // exit status of the upgrade tool
+        std::vector<std::string> ha, upgradeCalls;
+        bool prepared, constraintKept;
+    };
+    const Case cases[] = {
+        {"new package",
+         "2.1-0557",
+         "false",
+         "7.2",
+         "",
+         "0",
+         {"--upg-start-passive"},
+         {},
+         false,
+         true},
+        {"hybrid patch here",
+         "2.1-0556",
+         "true",
+         "7.2",
+         "/upd@te_passv.pat",
+         "0",
+         {"--upg-start-passive"},
+         {},
+         true,
+         true},
+        {"patch from /run",
+         "2.1-0300",
+         "false",
+         "6.2",
+         "",
+         "0",
+         {},
+         {"--patch /run/upd@te.pat"},
+         true,
+         false},
+        {"patch fails",
+         "2.1-0300",
+         "true",
+         "7.2",
+         "",
+         "1",
+         {"--unbind-local"},
+         {"--patch /run/upd@te_passv.pat"},
+         true,
+         true},
+    };
+    for (const Case &c : cases) {
+        vt::RunProgram({"rm", "-f", "/upd@te.pat", "/upd@te_passv.pat", "/var/lib/ha/ha.upg"});
+        vt::WriteFile(vt::kStandinLog, "");
+        vt::WriteFile("/var/packages/Pairmont/INFO",
+                      std::string("version=\"") + c.version + "\"\n");
+        vt::WriteFile("/tmp/.ha.conf", std::string("is_hybrid=\"") + c.hybrid + "\"\n");
+        vt::WriteFile("/etc.defaults/VERSION",
+                      std::string("productversion=\"") + c.product + "\"\n");
+        vt::WriteFile("/var/lib/ha/upg.passive.constraint", "");
+        if (c.patch[0] != '\0')
+            vt::WriteFile(c.patch, "p");
+        vt::WriteFile("/tmp/status-velsupgrade--patch", c.upgrade);
+        vt::RunResult r =
+            vt::RunProgram({"/bin/sh", script, "/tmp/ha/msg"}, {{"PATH", "/usr/bin:/bin"}});
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
+        EXPECT_EQ(Calls("initctl"),
+                  (std::vector<std::string>{"stop pkg-velsha-upgrade-passive-prestart"}))
+            << c.name;
+        EXPECT_EQ(Calls("velsha"), c.ha) << c.name;
+        EXPECT_EQ(Calls("velsupgrade"), c.upgradeCalls) << c.name;
+        EXPECT_EQ(vt::FileExists("/var/lib/ha/ha.upg") ? vt::ReadFile("/var/lib/ha/ha.upg") : "",
+                  c.prepared ? "role=\"passive\"\n" : "")
+            << c.name;
+        EXPECT_EQ(vt::FileExists("/var/lib/ha/upg.passive.constraint"), c.constraintKept) << c.name;
+    }
+}

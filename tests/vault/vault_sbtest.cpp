@@ -18,8 +18,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <syslog.h>
 #include <unistd.h>
 #include <vector>
 
@@ -225,4 +227,92 @@ TEST_F(VaultTest, KilledDuringAFlushLeavesAVaultThatOpens) {
         ASSERT_TRUE(VaultLoad(got.data(), got.size())) << "killed after " << delayUs << " us";
         EXPECT_TRUE(got == oldPlain || got == newPlain) << delayUs;
     }
+}
+
+namespace {
+
+// The syslog severity of the first line holding text after the "file:line " prefix, -1 when
+// there is none.
+int Severity(const std::string &text) {
+    for (const std::string &line : vt::SyslogLines()) {
+        const size_t at = line.find(" " + text);
+        if (line.empty() || line[0] != '<' || at == std::string::npos)
+            continue;
+        // The prefix the logging macro adds: "<source>.cpp:<line> ".
+        const size_t colon = line.rfind(':', at);
+        if (colon == std::string::npos || line.compare(colon - 4, 4, ".cpp") != 0 ||
+            line.find_first_not_of("0123456789", colon + 1) != at)
+            return -2;
+        return atoi(line.c_str() + 1) & 7;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Each failure names itself at its priority, behind the source location.
+TEST_F(VaultTest, FailuresAreLoggedAtTheirPriority) {
+    Bytes buf(VAULT_PLAIN_SIZE);
+    struct Case {
+        const char *message;
+        int priority;
+    };
+    vt::WriteFile(kVault, std::string(511, 'x'));
+    EXPECT_FALSE(VaultLoad(buf.data(), buf.size()));
+    unlink(kVault);
+    ASSERT_EQ(mkdir(kVault, 0700), 0);
+    EXPECT_FALSE(VaultLoadLegacy(buf.data(), buf.size()));
+    rmdir(kVault);
+    EXPECT_FALSE(VaultLoad(buf.data(), buf.size()));
+    vt::WriteFile(kVault, std::string(512, 'x'));
+    EXPECT_FALSE(VaultLoad(buf.data(), buf.size()));
+    ASSERT_EQ(mkdir("/tmp/bootmnt/Sone.9.new", 0700), 0); // the new file cannot be made
+    EXPECT_FALSE(VaultFlush(buf.data(), buf.size()));
+    rmdir("/tmp/bootmnt/Sone.9.new");
+    vt::FabricateProcSysKernel(); // no identity
+    EXPECT_FALSE(VaultFlush(buf.data(), buf.size()));
+    const Case cases[] = {
+        {"invalid Vault: st_size", LOG_CRIT},
+        {"invalid Vault: !S_ISREG", LOG_CRIT},
+        {"unable to load the Vault (open), No such file or directory", LOG_CRIT},
+        {"fail to decrypt vault", LOG_ERR},
+        {"unable to flush the Vault (open), File exists", LOG_CRIT},
+        {"fail to get key", LOG_ERR},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Severity(c.message), c.priority) << c.message;
+}
+
+// The legacy key reads the processor description without its run-time lines: a changed clock
+// or bogomips line keeps the vault open, another processor does not.
+TEST_F(VaultTest, LegacyKeyLeavesOutTheLinesThatChangeAtRunTime) {
+    const std::string cpuinfo = "/tmp/cpuinfo";
+    auto describe = [&](const char *model, const char *mhz, const char *bogomips) {
+        vt::WriteFile(cpuinfo, std::string("processor\t: 0\nmodel name\t: ") + model +
+                                   "\ncpu MHz\t\t: " + mhz + "\nbogomips\t: " + bogomips +
+                                   "\nflags\t\t: fpu vme\n\n");
+    };
+    describe("Vels C1", "1200.000", "4800.00");
+    if (mount(cpuinfo.c_str(), "/proc/cpuinfo", nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind a file over /proc/cpuinfo here: " << strerror(errno);
+    const Bytes plain = Plaintext(9);
+    SealLegacy(plain);
+    struct Case {
+        const char *model, *mhz, *bogomips;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"Vels C1", "1200.000", "4800.00", true},
+        {"Vels C1", "2400.117", "4801.21", true},
+        {"Vels C2", "1200.000", "4800.00", false},
+    };
+    for (const Case &c : cases) {
+        describe(c.model, c.mhz, c.bogomips);
+        Bytes got(VAULT_PLAIN_SIZE);
+        EXPECT_EQ(VaultLoadLegacy(got.data(), got.size()), c.opens) << c.model << " " << c.mhz;
+        if (c.opens) {
+            EXPECT_EQ(got, plain);
+        }
+    }
+    umount("/proc/cpuinfo");
 }

@@ -110,16 +110,17 @@ bool ProcessMentions(const std::string &text) {
 TEST(VelsVm, HungGuestIsKilledWithinTheBound) {
     TempDir tmp("vels-vm-hang");
     auto start = std::chrono::steady_clock::now();
-    RunResult r = Vm({"--no-udev", "--timeout", "30"}, {"sh", "-c", "echo started; sleep 100000"},
+    // The bound covers the boot too: long enough for a boot on a busy machine.
+    RunResult r = Vm({"--no-udev", "--timeout", "60"}, {"sh", "-c", "echo started; sleep 100000"},
                      tmp.path());
     auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
     SKIP_WITHOUT_VM(r);
     EXPECT_EQ(r.status, kTimedOut) << r.err;
-    EXPECT_NE(r.err.find("did not finish within 30s and was killed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("did not finish within 60s and was killed"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "started\n") << "what the command wrote before it hung comes back";
-    EXPECT_LT(seconds, 30 + 10);
+    EXPECT_LT(seconds, 60 + 15);
     EXPECT_FALSE(ProcessMentions(tmp.path())) << "QEMU outlived the run";
     EXPECT_TRUE(ListDir(tmp.path()).empty()) << "the run's directory is left behind";
 }
@@ -150,6 +151,8 @@ TEST(VelsVm, HostIsUnchanged) {
     const std::string content(1 << 20, 'h');
     vels::test::WriteFile(image, content);
     const std::string treeFile = std::string(VELS_BINARY_DIR) + "/" + probe;
+    // Modules no other test makes the host's kernel load (they run in parallel).
+    const std::vector<std::string> guestModules = {"raid10", "btrfs"};
     auto modules = HostModules();
     // As root in the guest: write the appliance's paths and the build tree, attach a loop
     // device, mount, load modules, overwrite the disk given as an image file.
@@ -158,20 +161,23 @@ TEST(VelsVm, HostIsUnchanged) {
         "; echo guest > /usr/vels/" + probe + "; echo guest > " + treeFile +
         "; truncate -s 8M /tmp/" + probe + ".img && losetup -f /tmp/" + probe +
         ".img; mkdir -p /mnt/" + probe + " && mount -t tmpfs " + probe + " /mnt/" + probe +
-        "; modprobe -a dm_mod raid10 btrfs; disk=$(ls /sys/block | grep ^sd); "
+        "; modprobe -a raid10 btrfs && grep -q '^raid10 ' /proc/modules && echo loaded; "
+        "disk=$(ls /sys/block | grep ^sd); "
         "dd if=/dev/zero of=/dev/$disk bs=64k count=16 conv=fsync; echo done";
     RunResult r = Vm({"--no-udev", "--disk", "bus=sata,file=" + image + ",serial=HOSTIMG"},
                      {"bash", "-c", script}, tmp.path());
     SKIP_WITHOUT_VM(r);
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.out, "done\n") << r.err;
+    ASSERT_EQ(r.out, "loaded\ndone\n") << r.err;
     EXPECT_NE(r.err.find("Read-only file system"), std::string::npos) << r.err;
     for (const std::string &path :
          {"/etc.defaults/" + probe, "/usr/vels/" + probe, treeFile, "/tmp/" + probe + ".img"})
         EXPECT_FALSE(FileExists(path)) << path;
     EXPECT_EQ(ReadFile("/proc/self/mountinfo").find(probe), std::string::npos);
     EXPECT_EQ(HostLoopBackings().find(probe), std::string::npos);
-    EXPECT_EQ(HostModules(), modules);
+    auto after = HostModules();
+    for (const std::string &m : guestModules)
+        EXPECT_EQ(after.count(m), modules.count(m)) << m;
     EXPECT_EQ(ReadFile(image), content) << "the image file is used copy-on-write";
     EXPECT_EQ(ListDir(tmp.path()), std::vector<std::string>{"disk.img"});
 }

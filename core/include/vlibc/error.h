@@ -39,6 +39,9 @@ int VLIBCErrorLogSet(const char *path, const char *message);
 /* A failure in one statement: records the code and gives -1, as in
  * "return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);". */
 #define VLIBC_ERR_FAIL(code) (VLIBC_ERR_SET(code), -1)
+/* The same for a function whose failure value is another one (NULL, 0, false):
+ * "return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);". */
+#define VLIBC_ERR_FAIL_AS(code, value) (VLIBC_ERR_SET(code), (value))
 
 /* The triple as callers append it to their messages: "... failed " VLIBC_ERR_FMT. */
 #define VLIBC_ERR_FMT "[0x%04X %s:%d]"

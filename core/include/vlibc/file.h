@@ -20,6 +20,10 @@ VLIBC_BEGIN_DECLS
  * including its terminating zero, 0 when the key is absent (ERR_KEY_NOT_FOUND), -1 on failure.
  * A null buffer with size 0 asks only for the size. */
 int VLIBCFileGetKeyValue(const char *path, const char *key, char *buffer, int size, int flags);
+/* count keys of one file, read once: results[i] is what VLIBCFileGetKeyValue(path, keys[i],
+ * buffers[i], sizes[i], flags) gives. 0, or -1 when the file cannot be read (every result -1). */
+int VLIBCFileGetKeyValues(const char *path, const char *const keys[], char *const buffers[],
+                          const int sizes[], int results[], int count, int flags);
 /* 1 when key's value equals value ignoring ASCII case, else 0. */
 int VLIBCFileCheckKeyValue(const char *path, const char *key, const char *value);
 /* 1 when line is a key line of key, else 0. */

@@ -87,4 +87,20 @@ int VLIBServiceCfgConfigInfoSet(const char *szServ, int kind, const VLIBSZLIST *
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <json-c/json.h>
+#include <memory>
+namespace vlibc {
+// The one owner of a json-c object reference (and of a json-c parser) for C++ callers.
+struct JsonPut {
+    void operator()(json_object *obj) const { json_object_put(obj); }
+};
+using JsonPtr = std::unique_ptr<json_object, JsonPut>;
+struct JsonTokenerFree {
+    void operator()(json_tokener *tok) const { json_tokener_free(tok); }
+};
+using JsonTokenerPtr = std::unique_ptr<json_tokener, JsonTokenerFree>;
+} // namespace vlibc
+#endif
+
 #endif

@@ -53,4 +53,21 @@ struct FileCloser {
 // A stream from fopen or fdopen (not one from popen: that one is closed by pclose).
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
 
+// Lends an owner's object to a C function that takes its address and may move it (a list or a
+// hash that grows): once the call's full expression ends, the owner holds whatever the pointer
+// then points to. Do not name the same owner elsewhere in that expression.
+//     VLIBCSzListPush(vlibc::InOut(list), "entry");
+template <class Owner> class InOut {
+  public:
+    explicit InOut(Owner &owner) : owner_(owner), raw_(owner.release()) {}
+    ~InOut() { owner_.reset(raw_); }
+    InOut(const InOut &) = delete;
+    InOut &operator=(const InOut &) = delete;
+    operator typename Owner::pointer *() { return &raw_; }
+
+  private:
+    Owner &owner_;
+    typename Owner::pointer raw_;
+};
+
 } // namespace vlibc

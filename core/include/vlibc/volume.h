@@ -128,4 +128,19 @@ int VLIBGlusterIsStorageNode(void);
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The owners of the two volume lists for C++ callers.
+struct VolumeInfoListFree {
+    void operator()(VOLUME_INFO *list) const { VLIBVolumeInfoListFree(list); }
+};
+using VolumeInfoListPtr = std::unique_ptr<VOLUME_INFO, VolumeInfoListFree>;
+struct VolumeTabListFree {
+    void operator()(VOLUME_TAB_ENTRY *list) const { VLIBVolumeTabListFree(list); }
+};
+using VolumeTabListPtr = std::unique_ptr<VOLUME_TAB_ENTRY, VolumeTabListFree>;
+} // namespace vlibc
+#endif
+
 #endif
