@@ -10,7 +10,7 @@ namespace vlibc {
 
 namespace {
 
-#define AUTH_LOG(prio, fmt, ...)                                                               \
+#define AUTH_LOG(prio, fmt, ...)                                                                   \
     syslog(LOG_AUTH | (prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // One change of the effective user (uid true) or group; true when it succeeded.
