@@ -9,21 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+#include "fuzz_input_file.h"
 
-const std::string &Path() {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/disk-action-fuzz-XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd < 0)
-            abort();
-        close(fd);
-        static std::string keep = tmpl;
-        atexit([] { unlink(keep.c_str()); });
-        return keep;
-    }();
-    return path;
-}
+namespace {
 
 template <size_t N> void CheckTerminated(const char (&s)[N]) {
     if (strnlen(s, N) >= N)
@@ -33,10 +21,7 @@ template <size_t N> void CheckTerminated(const char (&s)[N]) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string &path = Path();
-    FILE *fp = fopen(path.c_str(), "we");
-    if (fp == nullptr || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-        abort();
+    const std::string path = fuzz::InputFile(data, size);
     for (const char *xpath : {"/disk_control/disk", "/disk_control_custom/disk"}) {
         for (int missingOk : {0, 1}) {
             DISK_ACTION_ENTRY_LIST list = {0, nullptr};

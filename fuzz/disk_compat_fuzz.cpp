@@ -12,21 +12,9 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+#include "fuzz_input_file.h"
 
-const std::string &Path() {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/disk-compat-fuzz-XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd < 0)
-            abort();
-        close(fd);
-        static std::string keep = tmpl;
-        atexit([] { unlink(keep.c_str()); });
-        return keep;
-    }();
-    return path;
-}
+namespace {
 
 template <size_t N> void CheckTerminated(const char (&s)[N]) {
     if (strnlen(s, N) >= N)
@@ -36,10 +24,7 @@ template <size_t N> void CheckTerminated(const char (&s)[N]) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string &path = Path();
-    FILE *fp = fopen(path.c_str(), "we");
-    if (fp == nullptr || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-        abort();
+    const std::string path = fuzz::InputFile(data, size);
 
     static const char *const kModels[] = {"WD40EFRX-68N32N0", "ST4000NE001", "", "a"};
     static const int kBuilds[][2] = {{0, 0}, {42218, 3}, {42218, 10}, {2147483647, 2147483647}};

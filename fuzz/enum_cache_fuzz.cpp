@@ -12,29 +12,10 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-const std::string &Path() {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/enum-cache-fuzz-XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd < 0)
-            abort();
-        close(fd);
-        static std::string keep = tmpl;
-        atexit([] { unlink(keep.c_str()); });
-        return keep;
-    }();
-    return path;
-}
-
-} // namespace
+#include "fuzz_input_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const std::string &path = Path();
-    FILE *fp = fopen(path.c_str(), "we");
-    if (fp == nullptr || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-        abort();
+    const std::string path = fuzz::InputFile(data, size);
     for (int mask : {-1, DISK_CONTAINER_INTERNAL, 0}) {
         int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)

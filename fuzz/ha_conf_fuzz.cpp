@@ -8,28 +8,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_input_file.h"
+
 namespace {
-
-char g_path[] = "/tmp/ha-conf-fuzz-XXXXXX";
-
-const char *FilePath() {
-    static const bool made = [] {
-        int fd = mkstemp(g_path);
-        if (fd < 0)
-            abort();
-        close(fd);
-        atexit([] { unlink(g_path); });
-        return true;
-    }();
-    (void)made;
-    return g_path;
-}
-
-void WriteInput(const uint8_t *data, size_t size) {
-    FILE *fp = fopen(FilePath(), "we");
-    if (fp == nullptr || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-        abort();
-}
 
 // The first line's key, and keys of every kind of conf type.
 std::string FirstWord(const uint8_t *data, size_t size) {
@@ -41,7 +22,7 @@ std::string FirstWord(const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    WriteInput(data, size);
+    const char *path = fuzz::InputFile(data, size);
     const std::string first = FirstWord(data, size);
     char names[4][HA_CONF_KEY_SIZE];
     HAConfKeyName(HA_CONF_HOST0, 0, names[0]);
@@ -52,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const char *key : keys) {
         char value[HA_CONF_VALUE_SIZE + 16];
         memset(value, 0x5A, sizeof(value));
-        if (!HAConfFileGetValue(key, value, FilePath()))
+        if (!HAConfFileGetValue(key, value, path))
             continue;
         const size_t n = strnlen(value, HA_CONF_VALUE_SIZE);
         if (n >= HA_CONF_VALUE_SIZE || value[HA_CONF_VALUE_SIZE + 1] != 0x5A)

@@ -1,5 +1,6 @@
 // Message tables come with the update: any table text, filled with its arguments, must give a
 // text without reading past its buffers, and never act on a '%' of its own.
+#include "fuzz_input_file.h"
 #include "updt_compat_internal.h"
 
 #include <cstdint>
@@ -8,10 +9,7 @@
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static char path[] = "/tmp/message_table_fuzz.XXXXXX";
-    static int fd = mkstemp(path);
-    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
-        return 0;
+    const char *path = fuzz::InputFile(data, size);
     const updt::compat::Messages m(path);
     for (const char *key : {"not_enough_version", "update_to_new_vidmere", "full_volume_desc"}) {
         const std::string text = m.Text(key, 512);

@@ -10,28 +10,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_input_file.h"
+
 namespace {
-
-char g_path[] = "/tmp/settings-read-fuzz-XXXXXX";
-
-const char *FilePath() {
-    static const bool made = [] {
-        int fd = mkstemp(g_path);
-        if (fd < 0)
-            abort();
-        close(fd);
-        atexit([] { unlink(g_path); });
-        return true;
-    }();
-    (void)made;
-    return g_path;
-}
-
-void WriteInput(const uint8_t *data, size_t size) {
-    FILE *fp = fopen(FilePath(), "we");
-    if (fp == nullptr || fwrite(data, 1, size, fp) != size || fclose(fp) != 0)
-        abort();
-}
 
 // The first line of the input, cut at '=', names the key and section the readers look up.
 std::string FirstWord(const uint8_t *data, size_t size) {
@@ -43,8 +24,7 @@ std::string FirstWord(const uint8_t *data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    WriteInput(data, size);
-    const char *path = FilePath();
+    const char *path = fuzz::InputFile(data, size);
     const std::string word = FirstWord(data, size);
 
     char small[8], big[4096];

@@ -37,7 +37,10 @@ bool Newer(const std::string &installed, const std::string &shipped) {
     if (access(installed.c_str(), F_OK) != 0)
         return true;
     int have = 0, ship = 0;
-    if (!ReadNumber(installed, &have) | !ReadNumber(shipped, &ship))
+    // Both files are read, so that each one that cannot be is logged.
+    const bool haveRead = ReadNumber(installed, &have);
+    const bool shipRead = ReadNumber(shipped, &ship);
+    if (!haveRead || !shipRead)
         return false;
     return have < ship;
 }

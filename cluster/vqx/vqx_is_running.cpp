@@ -7,12 +7,14 @@
 #include "velsha_paths.h"
 #include "velsha_vqx_internal.h"
 
+#include <vlibc/cred.hpp>
+
 extern "C" int VQXIsRunning(void) {
-    velsha::vqx::RootSection root;
+    vlibc::RootSection root;
     return VLIBCFileCheckKeyValue(VQX_PATH_INFO, "runvqx", "yes");
 }
 
 extern "C" int VQXIsIncompatibleUpgrading(void) {
-    velsha::vqx::RootSection root;
+    vlibc::RootSection root;
     return velsha::vqx::Exists(VQX_PATH_INCOMPATIBLE_UPGRADING) ? 1 : 0;
 }

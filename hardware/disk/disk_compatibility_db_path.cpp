@@ -3,6 +3,7 @@
 #include <velshw/disk.h>
 #include <velshw/disk_compat.h>
 #include <vlibc/conf.h>
+#include <vlibc/cred.hpp>
 #include <vlibc/file.h>
 #include <vlibc/str.h>
 
@@ -13,7 +14,6 @@
 #include "velshw_disk_compat_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
-#include "velshw_root_section.h"
 
 namespace velshw {
 
@@ -57,7 +57,7 @@ extern "C" int VELSDiskCompatibilityDbPathBuild(const char *szDevPath, const cha
         char enclosure[64] = "";
         int rc;
         {
-            velshw::RootSection root;
+            vlibc::RootSection root;
             rc = VELSDiskLocateHostGetNoCheck(szDevPath, enclosure, sizeof(enclosure), 0);
         }
         if (rc != 0) {

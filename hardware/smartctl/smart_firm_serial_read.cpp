@@ -2,6 +2,7 @@
 // from the SCSI pages of a SAS disk or the identify data of any other.
 #include <velshw/disk.h>
 #include <velshw/smart.h>
+#include <vlibc/cred.hpp>
 #include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 
 #include "velshw_log.h"
-#include "velshw_root_section.h"
 #include "velshw_smart_internal.h"
 
 namespace vs = velshw::smart;
@@ -55,7 +55,7 @@ int AtaIdentifyFirmSerialRead(int fd, SMART_COMMAND_INTERFACE iface, char *szFir
 
 extern "C" int DoSmartFirmAndSerialRead(const char *szDevPath, char *szFirm, int cbFirm,
                                         char *szSerial, int cbSerial, int blRaw) {
-    velshw::RootSection root;
+    vlibc::RootSection root;
     if (szDevPath == nullptr || szFirm == nullptr || szSerial == nullptr || cbFirm < 8 ||
         cbSerial < 20) {
         VELSHW_LOG_FUNC("bad parameter");

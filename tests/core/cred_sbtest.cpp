@@ -1,6 +1,7 @@
 // What the credential switches tell the system log when they refuse: the texts and the
 // auth facility, each case in a forked child so that the test process keeps its ids.
 #include <vlibc/cred.h>
+#include <vlibc/cred.hpp>
 
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -63,3 +64,28 @@ TEST(CredentialsSwitchByExecutable, RefusalsAreLoggedToTheAuthFacility) {
 }
 
 } // namespace
+
+// From a process whose effective ids are another user's (the saved ones root's), the section
+// runs as root and gives the caller's ids back; each raise is logged to the auth facility.
+TEST(RootSection, RunsAsRootAndPutsTheCallersIdsBack) {
+    VELS_REQUIRE_SANDBOX();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setresgid(-1, 1000, -1) != 0 || setresuid(-1, 1000, -1) != 0)
+            _exit(10);
+        {
+            vlibc::RootSection root;
+            if (geteuid() != 0 || getegid() != 0 || errno != 0)
+                _exit(11);
+        }
+        _exit(geteuid() == 1000 && getegid() == 1000 && errno == 0 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(vels::test::SyslogContains("WARNING: setresuid(-1, 0, -1)"));
+    EXPECT_TRUE(vels::test::SyslogContains("WARNING: setresgid(-1, 0, -1)"));
+    EXPECT_FALSE(vels::test::SyslogContains("CriticalSection"));
+}

@@ -1,16 +1,16 @@
 // The root section: a block run with effective user and group 0.
-#include "velsha_vqx_internal.h"
+#include <vlibc/cred.hpp>
 
 #include <cerrno>
 #include <cstring>
 #include <syslog.h>
 #include <unistd.h>
 
-namespace velsha::vqx {
+namespace vlibc {
 
 namespace {
 
-#define VQX_AUTH_LOG(prio, fmt, ...)                                                               \
+#define AUTH_LOG(prio, fmt, ...)                                                                   \
     syslog(LOG_AUTH | (prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 // One change of the effective user (uid true) or group; true when it succeeded.
@@ -21,12 +21,12 @@ bool Change(bool uid, unsigned int target) {
     if (r != 0) {
         char text[1024] = "";
         const char *msg = strerror_r(errno, text, sizeof(text));
-        VQX_AUTH_LOG(LOG_ERR, "ERROR: set%s(%d, %d, %d) [%s]", what, -1, int(target), -1, msg);
+        AUTH_LOG(LOG_ERR, "ERROR: set%s(%d, %d, %d) [%s]", what, -1, int(target), -1, msg);
         errno = EPERM;
         return false;
     }
     if (target == 0)
-        VQX_AUTH_LOG(LOG_INFO, "WARNING: set%s(%d, %d, %d)", what, -1, 0, -1);
+        AUTH_LOG(LOG_INFO, "WARNING: set%s(%d, %d, %d)", what, -1, 0, -1);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool Change(bool uid, unsigned int target) {
 // The user is raised first: without an effective uid of 0 the process may not take group 0.
 RootSection::RootSection() : uid_(geteuid()), gid_(getegid()) {
     if ((uid_ != 0 && !Change(true, 0)) || (gid_ != 0 && !Change(false, 0))) {
-        VQX_AUTH_LOG(LOG_ERR, "ERROR: ENTERCriticalSection");
+        AUTH_LOG(LOG_ERR, "ERROR: ENTERCriticalSection");
         return;
     }
     errno = 0;
@@ -46,10 +46,10 @@ RootSection::~RootSection() {
     const bool gidChanged = getegid() != gid_;
     if ((uidChanged && !Change(true, 0)) || (gidChanged && !Change(false, gid_)) ||
         (uidChanged && !Change(true, uid_))) {
-        VQX_AUTH_LOG(LOG_ERR, "ERROR: LEAVECriticalSection");
+        AUTH_LOG(LOG_ERR, "ERROR: LEAVECriticalSection");
         return;
     }
     errno = 0;
 }
 
-} // namespace velsha::vqx
+} // namespace vlibc
