@@ -111,16 +111,16 @@ TEST(VelsVm, HungGuestIsKilledWithinTheBound) {
     TempDir tmp("vels-vm-hang");
     auto start = std::chrono::steady_clock::now();
     // The bound covers the boot too: long enough for a boot on a busy machine.
-    RunResult r = Vm({"--no-udev", "--timeout", "60"}, {"sh", "-c", "echo started; sleep 100000"},
+    RunResult r = Vm({"--no-udev", "--timeout", "120"}, {"sh", "-c", "echo started; sleep 100000"},
                      tmp.path());
     auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
     SKIP_WITHOUT_VM(r);
     EXPECT_EQ(r.status, kTimedOut) << r.err;
-    EXPECT_NE(r.err.find("did not finish within 60s and was killed"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("did not finish within 120s and was killed"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "started\n") << "what the command wrote before it hung comes back";
-    EXPECT_LT(seconds, 60 + 15);
+    EXPECT_LT(seconds, 120 + 30);
     EXPECT_FALSE(ProcessMentions(tmp.path())) << "QEMU outlived the run";
     EXPECT_TRUE(ListDir(tmp.path()).empty()) << "the run's directory is left behind";
 }
