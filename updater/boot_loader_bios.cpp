@@ -15,6 +15,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "updt_boot_files.h"
 #include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -113,12 +114,18 @@ extern "C" int UPDTBiosVersionGet(void) {
     char text[16] = {};
     ssize_t n = read(fd, text, 15);
     close(fd);
+    return updt::BiosVersionParse(text, n < 0 ? 0 : static_cast<size_t>(n));
+}
+
+int updt::BiosVersionParse(const char *text, size_t n) {
     // The number begins at the fourth character.
     if (n < 4) {
         UPDT_LOG_ERR("can't read BIOS version\n");
         return -1;
     }
-    int version = atoi(text + 3);
+    char copy[16] = {};
+    memcpy(copy, text, n < 15 ? n : 15);
+    int version = atoi(copy + 3);
     if (version > 100) {
         UPDT_LOG_ERR("BIOS version wrong\n");
         return -1;

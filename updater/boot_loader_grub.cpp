@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "execute.h"
+#include "updt_boot_files.h"
 #include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -31,16 +32,7 @@ constexpr int kNewUnknown = -1;
 constexpr int kAttempts = 5;
 
 using updt::Exists;
-
-// The GRUB_VERSION of a settings file when it lies in 1..99, else fallback.
-int GrubVersion(const char *path, int fallback, bool *readFailed) {
-    char value[64];
-    *readFailed = VLIBCFileGetKeyValue(path, kGrubVersionKey, value, sizeof(value), 0) <= 0;
-    if (*readFailed)
-        return fallback;
-    int v = atoi(value);
-    return v >= 1 && v <= 99 ? v : fallback;
-}
+using updt::GrubVersion;
 
 int InstalledGrubVersion() {
     if (VELSBootPartition1Mount() != 0) {
@@ -92,6 +84,15 @@ int CopyBootLoader() {
 }
 
 } // namespace
+
+int updt::GrubVersion(const char *path, int fallback, bool *readFailed) {
+    char value[64];
+    *readFailed = VLIBCFileGetKeyValue(path, kGrubVersionKey, value, sizeof(value), 0) <= 0;
+    if (*readFailed)
+        return fallback;
+    int v = atoi(value);
+    return v >= 1 && v <= 99 ? v : fallback;
+}
 
 extern "C" int UPDTGrubUpdate(void) {
     if (!Exists(kBootLoaderConf)) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "boot_patch_internal.h"
+#include "updt_boot_files.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -61,6 +62,15 @@ extern "C" int UPDTFileCksum(const char *path, char *checksum, char *size) {
         syslog(LOG_ERR, "Fail to get checksum of %s\n", path);
         return -1;
     }
+    updt::CksumWordsRead(out, checksum, size);
+    char drain[256];
+    while (fread(drain, 1, sizeof(drain), out) > 0) {
+    }
+    VLIBCProcPclose(out);
+    return 0;
+}
+
+void updt::CksumWordsRead(FILE *out, char *checksum, char *size) {
     if (fscanf(out, "%31s", checksum) != 1) {
         checksum[0] = '\0';
         UPDT_LOG_ERR("Fail to get checksum, err=%m");
@@ -70,9 +80,4 @@ extern "C" int UPDTFileCksum(const char *path, char *checksum, char *size) {
         UPDT_LOG_ERR("Fail to get file size, err=%m");
     }
     static_assert(UPDT_CKSUM_WORD_SIZE == 32, "the scan widths above hold one byte less");
-    char drain[256];
-    while (fread(drain, 1, sizeof(drain), out) > 0) {
-    }
-    VLIBCProcPclose(out);
-    return 0;
 }
