@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (grub != -1 && (grub < 1 || grub > 99))
         abort();
 
-    const int bios = updt::BiosVersionParse(reinterpret_cast<const char *>(data), size < 15 ? size : 15);
+    const int bios =
+        updt::BiosVersionParse(reinterpret_cast<const char *>(data), size < 15 ? size : 15);
     if (bios > 100)
         abort();
 
