@@ -38,6 +38,9 @@ struct ConfKey {
 };
 // The entry of real type 0 to 40, or null.
 const ConfKey *ConfKeyOf(int realType);
+// The real type and the key name (HA_CONF_KEY_SIZE bytes) of a conf type and index, as the
+// getter and the setter find them; false (logged) when the type or index has none.
+bool ConfKeyResolve(int type, int index, int *realType, char *key);
 // Whether the real type is copied into the cache.
 inline bool ConfTypeCached(int realType) {
     return realType != 12;

@@ -1,5 +1,6 @@
 // The pre-check's blocking checks, in their order: the first that fires ends the run.
 #include "updt_compat_internal.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -25,13 +26,10 @@ namespace updt::compat {
 
 namespace {
 
+using updt::RegularFile;
+
 constexpr int kVerdict = 62;
 constexpr uint64_t kLunReserve = 104857600;
-
-bool RegularFile(const char *path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 Stop Block(const std::string &reason) {
     ReasonSet("can_continue", "no");

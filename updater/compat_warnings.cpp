@@ -1,5 +1,6 @@
 // The pre-check's warning checks: each fills one slot of the reason the user must read.
 #include "updt_compat_internal.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -20,6 +21,8 @@ namespace updt::compat {
 
 namespace {
 
+using updt::RegularFile;
+
 struct PackageRow {
     const char *id, *name;
 };
@@ -29,11 +32,6 @@ const PackageRow kNeverSupported[] = {{"Tallowfen", "Tallowfen"},
                                       {"Copperwick", "Copper Wick"},
                                       {"Marlowgate", "Marlow Gate"},
                                       {"Fernhollow", "Fern Hollow"}};
-
-bool RegularFile(const char *path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 template <size_t N> void InUse(const PackageRow (&rows)[N], VLIBSZLIST **list) {
     for (const PackageRow &row : rows) {

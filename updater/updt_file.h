@@ -1,4 +1,4 @@
-// The two questions the updater asks of a name before it acts on it.
+// The questions the updater asks of a name before it acts on it.
 #pragma once
 
 #include <string>
@@ -14,6 +14,12 @@ inline bool Exists(const char *path) {
 }
 inline bool Exists(const std::string &path) {
     return Exists(path.c_str());
+}
+
+// The name leads to a regular file (links followed): for files whose presence is a setting.
+inline bool RegularFile(const char *path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The directory entry itself is there, a dangling link too: for names that are removed or

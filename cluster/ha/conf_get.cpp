@@ -78,15 +78,9 @@ extern "C" int HAConfGet(int type, int index, char *buffer, int size) {
         return -1;
     }
     int realType;
-    if (!HAConfTypeMap(type, &realType)) {
-        HA_LOG_ERROR("Failed to map conf type %d to real conf type", type);
-        return -1;
-    }
     char key[HA_CONF_KEY_SIZE];
-    if (!HAConfKeyName(realType, index, key)) {
-        HA_LOG_ERROR("Failed to get the key of conf type %d, idx %d", type, index);
+    if (!velsha::ConfKeyResolve(type, index, &realType, key))
         return -1;
-    }
     const bool cached = velsha::ConfTypeCached(realType);
     char value[HA_CONF_VALUE_SIZE];
     // The cache lies in /tmp: only root's own file is believed.

@@ -119,3 +119,15 @@ extern "C" int HANodeTypeToConfType(int nodeType) {
         return HA_CONF_INVALID;
     }
 }
+
+bool velsha::ConfKeyResolve(int type, int index, int *realType, char *key) {
+    if (!HAConfTypeMap(type, realType)) {
+        HA_LOG_ERROR("Failed to map conf type %d to real conf type", type);
+        return false;
+    }
+    if (!HAConfKeyName(*realType, index, key)) {
+        HA_LOG_ERROR("Failed to get the key of conf type %d, idx %d", type, index);
+        return false;
+    }
+    return true;
+}

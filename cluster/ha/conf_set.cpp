@@ -14,15 +14,9 @@ extern "C" int HAConfSet(int type, int index, const char *value) {
         return -1;
     }
     int realType;
-    if (!HAConfTypeMap(type, &realType)) {
-        HA_LOG_ERROR("Failed to map conf type %d to real conf type", type);
-        return -1;
-    }
     char key[HA_CONF_KEY_SIZE];
-    if (!HAConfKeyName(realType, index, key)) {
-        HA_LOG_ERROR("Failed to get the key of conf type %d, idx %d", type, index);
+    if (!velsha::ConfKeyResolve(type, index, &realType, key))
         return -1;
-    }
     const char *base = velsha::ConfKeyOf(realType)->name;
     // A quote would end the value early for the shell scripts that read the file.
     if (!velsha::ConfValueWritable(value) ||
