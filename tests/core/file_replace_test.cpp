@@ -142,16 +142,15 @@ TEST_P(VLIBCFileReplaceCopyFailure, LeavesTheTargetAsItWas) {
     MkdirP(dir / "directory");
     MkdirP(dir / "sub");
     WriteFile(dir / "target", "old");
-    const std::string temp = std::string(c.tempDir).empty() ? dir / ".new.target"
-                                                            : dir / c.tempDir + "/.new.target";
+    const std::string temp =
+        std::string(c.tempDir).empty() ? dir / ".new.target" : dir / c.tempDir + "/.new.target";
     if (c.tempBlocked)
         MkdirP(temp);
     VLIBCErrSet(0, nullptr, 0);
     errno = 0;
 
-    EXPECT_EQ(VLIBCFileReplaceCopy((dir / c.source).c_str(), (dir / "target").c_str(),
-                                   temp.c_str()),
-              -1);
+    EXPECT_EQ(
+        VLIBCFileReplaceCopy((dir / c.source).c_str(), (dir / "target").c_str(), temp.c_str()), -1);
 
     EXPECT_EQ(VLIBCErrGet(), c.code);
     EXPECT_EQ(errno, c.err);
