@@ -62,8 +62,7 @@ int ReplaceBootFile(const char *source, const char *target, CopyAs how) {
     if (errno == ENOSPC || errno == EDQUOT)
         UPDT_LOG_ERR("no room for a second copy of [%s] beside it: copying over it", target);
     else if (toolStatus != 0)
-        UPDT_LOG_ERR("cannot replace [%s] whole (cp exit %d): copying over it", target,
-                     toolStatus);
+        UPDT_LOG_ERR("cannot replace [%s] whole (cp exit %d): copying over it", target, toolStatus);
     else
         UPDT_LOG_ERR("cannot replace [%s] whole (%m): copying over it", target);
     int rc = Command(UPDT_TOOL_CP, {Option(how), source, target}).Run();
