@@ -94,6 +94,15 @@ std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
     return files;
 }
 
+// The names under which a boot file's replacement is written beside it.
+std::vector<std::string> TempNames(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &name : vels::test::ListDir(dir))
+        if (name.rfind(".updt-new.", 0) == 0)
+            names.push_back(name);
+    return names;
+}
+
 std::vector<std::string> Names(const std::map<std::string, std::string> &files) {
     std::vector<std::string> names;
     for (const auto &[name, content] : files)
@@ -733,6 +742,7 @@ enum class When {
     BackupPartial,  // a tool ended: the backup holds the old kernel, not yet the ramdisk
     InstallPartial, // a tool ended: the new kernel is on the boot partition, the ramdisk old
     Pause,          // the pause between installing and verifying begins
+    Replacing,      // the new ramdisk is whole beside the old one, about to be renamed over it
     TmpRootMounted, // a tool ended: the installed system is mounted at "/tmpRoot"
 };
 
@@ -808,6 +818,7 @@ bool Reached(When when, const Snapshot &s) {
         return MountedAt("/tmpRoot");
     case When::Progress:
     case When::Pause:
+    case When::Replacing:
         break;
     }
     return false;
@@ -835,6 +846,23 @@ std::string Peek(pid_t pid, unsigned long long addr, size_t len) {
     iovec remote{reinterpret_cast<void *>(addr), out.size()};
     ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+std::string PeekString(pid_t pid, unsigned long long addr) {
+    std::string out;
+    while (out.size() < 4096) {
+        char buf[128];
+        iovec local{buf, sizeof buf};
+        iovec remote{reinterpret_cast<void *>(addr + out.size()), sizeof buf};
+        ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+        if (n <= 0)
+            break;
+        const char *end = static_cast<const char *>(memchr(buf, '\0', static_cast<size_t>(n)));
+        out.append(buf, end != nullptr ? static_cast<size_t>(end - buf) : static_cast<size_t>(n));
+        if (end != nullptr)
+            break;
+    }
     return out;
 }
 
@@ -890,6 +918,13 @@ bool RunAndKill(const KillPoint &k, const Snapshot &s) {
             KillTree(pid);
             return true;
         }
+        if (inSyscall && k.when == When::Replacing &&
+            (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2) &&
+            PeekString(pid, call == SYS_rename ? regs.rsi : regs.r10) ==
+                std::string(kBootMnt) + "/rd.gz") {
+            KillTree(pid);
+            return true;
+        }
         if (!inSyscall && call == SYS_wait4 && AfterATool(k.when) && Reached(k.when, s)) {
             KillTree(pid);
             return true;
@@ -933,6 +968,11 @@ std::string ReRunProblems(const RunResult &r, const Snapshot &s, Payload payload
     for (const char *work : {"/tmp/checksum.vels.tmp", "/tmp/checksum.vels.recover"})
         if (FileExists(work))
             p += std::string(work) + " left behind; ";
+    {
+        Inspect boot("/dev/velsboot2", "ext2");
+        for (const auto &name : TempNames(boot.dir()))
+            p += name + " left on the boot partition; ";
+    }
     return p + BootProblems(s, Boot::New) + PayloadProblems(s, payload);
 }
 
@@ -953,6 +993,8 @@ std::string KillState(const Snapshot &s) {
         d += now["checksum.vels"] == NewBootChecksum(s)              ? " list:new"
              : now["checksum.vels"] == s.oldBoot.at("checksum.vels") ? " list:old"
                                                                      : " list:other";
+        for (const auto &name : TempNames(boot.dir()))
+            d += " left:" + name;
     }
     const std::string backup = std::string(kVolume) + "/velsb@ckup";
     if (!FileExists(backup)) {
@@ -1065,6 +1107,7 @@ const KillPoint kKillPoints[] = {
     {"DuringTheBackup", When::BackupPartial, "", nullptr, false, "boot:old list:old backup:partial mounts:/tmp/bootmnt volume:-"},
     {"P40", When::Progress, "P:40:", nullptr, false, "boot:old list:old backup:old mounts:/tmp/bootmnt volume:-"},
     {"DuringTheInstall", When::InstallPartial, "", nullptr, false, "boot:mixed list:old backup:old mounts:/tmp/bootmnt volume:-"},
+    {"ReplacingAnImage", When::Replacing, "", nullptr, false, "boot:mixed list:old left:.updt-new.rd.gz backup:old mounts:/tmp/bootmnt volume:-"},
     {"P60", When::Progress, "P:60:", nullptr, false, "boot:new list:new backup:old mounts:/tmp/bootmnt volume:-"},
     {"DuringThePause", When::Pause, "", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
     {"P80", When::Progress, "P:80:", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
@@ -1089,23 +1132,6 @@ INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateKilled,
 // what it names (fsync, fdatasync, syncfs), as are its renames and its reports (progress file,
 // update log). The order shows what a power cut at any moment can leave: whatever was flushed
 // before a step is there after it.
-
-std::string PeekString(pid_t pid, unsigned long long addr) {
-    std::string out;
-    while (out.size() < 4096) {
-        char buf[128];
-        iovec local{buf, sizeof buf};
-        iovec remote{reinterpret_cast<void *>(addr + out.size()), sizeof buf};
-        ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
-        if (n <= 0)
-            break;
-        const char *end = static_cast<const char *>(memchr(buf, '\0', static_cast<size_t>(n)));
-        out.append(buf, end != nullptr ? static_cast<size_t>(end - buf) : static_cast<size_t>(n));
-        if (end != nullptr)
-            break;
-    }
-    return out;
-}
 
 // One whole update under the tracer: its events in order ("fsync PATH", "syncfs PATH",
 // "rename OLD NEW", "progress TEXT", "log TEXT") and its exit status.
