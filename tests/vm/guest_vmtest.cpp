@@ -1,4 +1,4 @@
-// What the appliance VM shows its test programs: the disks declared in disk_vmtest.vm with
+// What the appliance VM shows its test programs: the disks declared in guest_vmtest.vm with
 // their model, serial and firmware, as the kernel, udev, lsblk and smartctl see them; the MTD
 // flash; the appliance sandbox's layout.
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ struct DeclaredDisk {
     *os << d.serial;
 }
 
-// As disk_vmtest.vm declares them.
+// As guest_vmtest.vm declares them.
 const DeclaredDisk kDisks[] = {
     {"VSATA-0001", "VELS HD4000 SATA", "VF01", "sata", "/ata", true},
     {"VSATA-0002", "VELS SSD 240", "VS22", "sata", "/ata", true},
@@ -200,10 +200,10 @@ TEST(VmLayout, AppliancePathsAreTheGuests) {
 
 TEST(VmLayout, SyslogReachesTheStandin) {
     VELS_REQUIRE_VM();
-    openlog("disk_vmtest", LOG_PID, LOG_USER);
+    openlog("guest_vmtest", LOG_PID, LOG_USER);
     syslog(LOG_INFO, "%s", "vm syslog probe");
     closelog();
-    EXPECT_TRUE(vels::test::SyslogContains("disk_vmtest")) << ReadFile(vels::test::kSandboxSyslog);
+    EXPECT_TRUE(vels::test::SyslogContains("guest_vmtest")) << ReadFile(vels::test::kSandboxSyslog);
     EXPECT_TRUE(vels::test::SyslogContains("vm syslog probe"));
 }
 
