@@ -128,9 +128,9 @@ TEST_P(VelsVmHang, HungGuestIsKilledWithinTheBound) {
     TempDir tmp("vels-vm-hang");
     auto start = std::chrono::steady_clock::now();
     // The guest's uptime when the command starts: how long the boot took.
-    RunResult r = Vm({"--no-udev", c.option, std::to_string(bound)},
-                     {"sh", "-c", "echo started; cut -d' ' -f1 /proc/uptime; sleep 100000"},
-                     tmp.path());
+    RunResult r =
+        Vm({"--no-udev", c.option, std::to_string(bound)},
+           {"sh", "-c", "echo started; cut -d' ' -f1 /proc/uptime; sleep 100000"}, tmp.path());
     auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
