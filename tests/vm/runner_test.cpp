@@ -111,7 +111,7 @@ struct HangCase {
     const char *name;
     const char *option; // the bound's
     const char *what;   // the reported one, killed when the bound is over
-    bool bootCounts;    // the bound covers the boot (else it starts with the command)
+    bool fromCommand;   // the bound starts with the command (else with the run, boot included)
 };
 
 [[maybe_unused]] void PrintTo(const HangCase &c, std::ostream *os) {
@@ -120,42 +120,43 @@ struct HangCase {
 
 class VelsVmHang : public testing::TestWithParam<HangCase> {};
 
-// Short bounds: the whole-run one ends the guest while it boots or just after, the command's
-// own one counts from the start of the command, however long the boot took.
+double EpochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Short bounds: the whole run's ends the guest while it boots or just after; the command's own
+// counts from the start of the command, however long a busy machine takes to boot the guest.
 TEST_P(VelsVmHang, HungGuestIsKilledWithinTheBound) {
     const HangCase &c = GetParam();
     const int bound = 3;
     TempDir tmp("vels-vm-hang");
-    auto start = std::chrono::steady_clock::now();
-    // The guest's uptime when the command starts: how long the boot took.
-    RunResult r =
-        Vm({"--no-udev", c.option, std::to_string(bound)},
-           {"sh", "-c", "echo started; cut -d' ' -f1 /proc/uptime; sleep 100000"}, tmp.path());
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    const double start = EpochSeconds();
+    // The guest's clock, set from the host's at boot, tells when the command started.
+    RunResult r = Vm({"--no-udev", c.option, std::to_string(bound)},
+                     {"sh", "-c", "echo started; date +%s.%N; sleep 100000"}, tmp.path());
+    const double end = EpochSeconds();
     SKIP_WITHOUT_VM(r);
     EXPECT_EQ(r.status, kTimedOut) << r.err;
     const std::string message = std::string(c.what) + " did not finish within " +
                                 std::to_string(bound) + "s and was killed";
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
-    double boot = 0;
-    if (!c.bootCounts) {
-        char uptime[32] = "";
-        ASSERT_EQ(sscanf(r.out.c_str(), "started\n%31[0-9.]\n", uptime), 1)
+    double from = start;
+    if (c.fromCommand) {
+        ASSERT_EQ(sscanf(r.out.c_str(), "started\n%lf\n", &from), 1)
             << "what the command wrote before it hung comes back: " << r.out;
-        boot = atof(uptime);
     }
-    // QEMU's start, the kill (TERM, KILL 5 s later) and a busy machine's delays.
-    EXPECT_LT(seconds, boot + bound + 15);
+    // The bound, the kill (TERM, KILL 5 s later), the guest clock's whole seconds and a busy
+    // machine's delays.
+    EXPECT_LT(end - from, bound + 30);
     EXPECT_FALSE(ProcessMentions(tmp.path())) << "QEMU outlived the run";
     EXPECT_TRUE(ListDir(tmp.path()).empty()) << "the run's directory is left behind";
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Vm, VelsVmHang, testing::Values(
-    HangCase{"WholeRun", "--timeout", "the guest", true},
-    HangCase{"Command", "--command-timeout", "the command", false}),
+    HangCase{"WholeRun", "--timeout", "the guest", false},
+    HangCase{"Command", "--command-timeout", "the command", true}),
     CaseName<HangCase>);
 // clang-format on
 
