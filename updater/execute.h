@@ -33,6 +33,8 @@ class Command {
     int Execute(unsigned forkOptions = PROC_FORK_STD_NO_CHDIR) const;
 
   private:
+    int RunWith(unsigned forkOptions, int outFd) const;
+
     std::vector<std::string> words_;
     std::string text_;
 };
@@ -41,6 +43,11 @@ class Command {
 // "failed to execute cmd=[shown], ret = result" line when it is not 0; gives 0 or -1 as
 // UPDTExecute does.
 int ExecuteResult(const char *shown, int result);
+
+// Runs a shell line as system() does ("/bin/sh -c line", the caller's streams, environment and
+// directory): the raw wait status, 127 as the exit status when the shell could not be run, -1
+// when no shell was started or waited for. Only for lines of fixed text.
+int ShellStatus(const char *line);
 
 // Opens a work file in a world-writable directory for writing, replacing what was there: the old
 // entry is removed and a fresh file created without following links, so a planted link or file

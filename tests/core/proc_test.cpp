@@ -101,7 +101,7 @@ TEST_F(VLIBCExecl, ExeclReportsHowTheChildEnded) {
     };
     for (const Case &c : cases) {
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr), c.expected) << c.name;
+        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr, nullptr), c.expected) << c.name;
         EXPECT_EQ(VLIBCErrGet(), c.expected == -1 ? ERR_EXEC_FAILED : 0) << c.name;
     }
 }
@@ -110,7 +110,7 @@ TEST_F(VLIBCExecl, ExeclPassesTheArgumentVector) {
     std::string prog = Script("args", "printf '[%s]' \"$#\" \"$@\" > " + Out());
     EXPECT_EQ(::VLIBCExecl(prog.c_str(), 0, "a b", "", "-c", nullptr), 0);
     EXPECT_EQ(ReadOut(), "[3][a b][][-c]");
-    EXPECT_EQ(VLIBCExeclStd(prog.c_str(), nullptr), 0);
+    EXPECT_EQ(VLIBCExeclStd(prog.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ReadOut(), "[0]");
 }
 
@@ -166,13 +166,13 @@ TEST_F(VLIBCExecl, ForkOptionsPrepareTheChild) {
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     for (const Case &c : cases) {
         std::string prog = Script("opt", c.body);
-        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
     }
     // Without a PATH to keep, the child's environment is empty.
     unsetenv("PATH");
     std::string prog = Script("opt", "/usr/bin/env | /bin/grep -v '^PWD=' > " + Out() + "; exit 0");
-    EXPECT_EQ(::VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
+    EXPECT_EQ(::VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr, nullptr), 0);
     EXPECT_EQ(ReadOut(), "");
     EXPECT_EQ(chdir(here), 0);
     unsetenv("VELS_PROC_TEST_MARK");
@@ -199,7 +199,7 @@ TEST_F(VLIBCExecl, ResetPriorityLowersTheChildsNiceValueOnly) {
         {"all of the usual options", PROC_FORK_STD, "0\n"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
         EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 5) << c.name;
     }
@@ -229,7 +229,7 @@ TEST_F(VLIBCExecl, ReleaseLocksClosesTheLockFilesInTheChild) {
         {"usual options", PROC_FORK_STD, "0\n"},
     };
     for (const auto &c : cases) {
-        ::VLIBCExecl(prog.c_str(), c.flags, nullptr);
+        (void)::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr);
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
         EXPECT_NE(fcntl(fileno(e.stream), F_GETFD), -1) << c.name;
     }
@@ -250,9 +250,9 @@ TEST_F(VLIBCExecl, StatusSurvivesSigchldSettings) {
     const Setting settings[] = {{"SA_NOCLDWAIT", SIG_DFL, SA_NOCLDWAIT}, {"SIG_IGN", SIG_IGN, 0}};
     for (const Setting &s : settings) {
         SigchldSetting setting(s.handler, s.flags);
-        EXPECT_EQ(::VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr), 3) << s.name;
+        EXPECT_EQ(::VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr, nullptr), 3) << s.name;
         EXPECT_EQ(::VLIBCExec(three.c_str(), argv, true), 3) << s.name;
-        FILE *in = VLIBCProcPopenl(four.c_str(), "w", nullptr);
+        FILE *in = VLIBCProcPopenl(four.c_str(), "w", nullptr, nullptr);
         ASSERT_NE(in, nullptr);
         EXPECT_EQ(::VLIBCProcPclose(in), 4 << 8) << s.name;
         struct sigaction now = SigchldSetting::Current();
@@ -326,13 +326,13 @@ TEST_F(VLIBCProcPopen, PopenModesChooseTheStreams) {
     const Case cases[] = {
         {"r", "out\nin=\n"}, {"re", "out\nin=\n"}, {"rB", "out\nerr\nin=\n"}, {"rE", "err\n"}};
     for (const Case &c : cases) {
-        FILE *f = VLIBCProcPopenl(prog.c_str(), c.mode, nullptr);
+        FILE *f = VLIBCProcPopenl(prog.c_str(), c.mode, nullptr, nullptr);
         ASSERT_NE(f, nullptr) << c.mode;
         EXPECT_EQ(Slurp(f), c.expected) << c.mode;
         EXPECT_EQ(::VLIBCProcPclose(f), 0) << c.mode;
     }
     std::string sink = Script("sink", "cat > " + Out() + "; exit 6");
-    FILE *w = VLIBCProcPopenl(sink.c_str(), "w", nullptr);
+    FILE *w = VLIBCProcPopenl(sink.c_str(), "w", nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     fputs("hello\n", w);
     EXPECT_EQ(::VLIBCProcPclose(w), 6 << 8);
@@ -349,7 +349,7 @@ TEST_F(VLIBCProcPopen, PopenRefusesBadArguments) {
     }
     EXPECT_EQ(::VLIBCProcPopen(prog.c_str(), "r", nullptr), nullptr);
     EXPECT_EQ(::VLIBCProcPopen(nullptr, "r", argv), nullptr);
-    EXPECT_EQ(VLIBCProcPopenl(prog.c_str(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(VLIBCProcPopenl(prog.c_str(), nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
@@ -396,20 +396,20 @@ TEST_F(VLIBCProcPopen, LaterChildrenDoNotHoldAnOpenPipe) {
     std::string lister = Script("lister", "ls -l /proc/self/fd");
     std::string to_file = Script("to-file", "ls -l /proc/self/fd > " + Out());
     for (const char *mode : {"w", "we"}) {
-        FILE *first = VLIBCProcPopenl(sink.c_str(), mode, nullptr);
+        FILE *first = VLIBCProcPopenl(sink.c_str(), mode, nullptr, nullptr);
         ASSERT_NE(first, nullptr);
         struct stat st {};
         ASSERT_EQ(fstat(fileno(first), &st), 0);
         std::string pipe = "pipe:[" + std::to_string(st.st_ino) + "]";
 
-        FILE *second = VLIBCProcPopenl(lister.c_str(), "r", nullptr);
+        FILE *second = VLIBCProcPopenl(lister.c_str(), "r", nullptr, nullptr);
         ASSERT_NE(second, nullptr);
         std::string seen = Slurp(second);
         EXPECT_EQ(::VLIBCProcPclose(second), 0);
         EXPECT_NE(seen.find("pipe:["), std::string::npos) << seen; // its own output pipe
         EXPECT_EQ(seen.find(pipe), std::string::npos) << mode << ": " << seen;
 
-        EXPECT_EQ(::VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
+        EXPECT_EQ(::VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr, nullptr), 0);
         EXPECT_EQ(ReadOut().find(pipe), std::string::npos) << mode << ": " << ReadOut();
         EXPECT_EQ(::VLIBCProcPclose(first), 0);
     }
