@@ -205,8 +205,7 @@ int ForkWait(const VLIBC_PROC_CHILD &c) {
         }
     }
     const bool plain = c.path == nullptr && c.flags == PROC_FORK_NULL_STDIO;
-    const pid_t pid =
-        plain ? VLIBCProcForkCloseIO() : VLIBCProcFork(c.flags & ~PROC_FORK_DETACH);
+    const pid_t pid = plain ? VLIBCProcForkCloseIO() : VLIBCProcFork(c.flags & ~PROC_FORK_DETACH);
     if (pid == 0)
         RunInChild(c, writeEnd.get());
     if (pid < 0)

@@ -141,6 +141,7 @@ extern "C" int UPDTBiosUpdate(void) {
     else
         result = Flash();
     // The module may not be loaded; unloading it is tidying only.
-    (void)VLIBCExecl(UPDT_TOOL_RMMOD, PROC_FORK_STD, kModuleName, static_cast<const char *>(nullptr));
+    (void)VLIBCExecl(UPDT_TOOL_RMMOD, PROC_FORK_STD, kModuleName,
+                     static_cast<const char *>(nullptr));
     return result;
 }

@@ -227,7 +227,8 @@ TEST(ResetCredentials, ProgramRunAsOwnerCannotRegainRoot) {
 
     // An owner that cannot be looked up: the program is not run at all.
     WriteFile(out, "");
-    EXPECT_EQ(VLIBCExecl(stranger.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr, nullptr), 255);
+    EXPECT_EQ(VLIBCExecl(stranger.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr, nullptr),
+              255);
     FILE *g = VLIBCProcPopenl(stranger.c_str(), "rp", nullptr, nullptr);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(VLIBCProcPclose(g), 127 << 8);

@@ -63,6 +63,7 @@ class VLIBCProcFork : public ProcTest {};
 class VLIBCProcPopen : public ProcTest {};
 class VLIBCProcPclose : public ProcTest {};
 class VLIBCFileLockCloseAll : public ProcTest {};
+class VLIBCProcRunWait : public ProcTest {};
 
 // SIGCHLD set up for one test, put back afterwards.
 class SigchldSetting {
@@ -101,7 +102,8 @@ TEST_F(VLIBCExecl, ExeclReportsHowTheChildEnded) {
     };
     for (const Case &c : cases) {
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr, nullptr), c.expected) << c.name;
+        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr, nullptr), c.expected)
+            << c.name;
         EXPECT_EQ(VLIBCErrGet(), c.expected == -1 ? ERR_EXEC_FAILED : 0) << c.name;
     }
 }
@@ -258,6 +260,91 @@ TEST_F(VLIBCExecl, StatusSurvivesSigchldSettings) {
         struct sigaction now = SigchldSetting::Current();
         EXPECT_EQ(now.sa_handler, s.handler) << s.name;
         EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, s.flags) << s.name;
+    }
+}
+
+int ReturnFive(void *) {
+    return 5;
+}
+
+int KillSelf(void *) {
+    raise(SIGKILL);
+    return 0;
+}
+
+// Every kind of child, started both ways (posix_spawn for the plain options, a fork of our own
+// for the owner switch and for functions), under each SIGCHLD setting; the setting is put back.
+TEST_F(VLIBCProcRunWait, ReportsHowTheChildEndedWhateverSigchld) {
+    const std::string three = Script("three", "exit 3");
+    const std::string max = Script("max", "exit 255");
+    const std::string missing = dir_ / "no-such-program";
+    const std::string notExecutable = dir_ / "not-executable";
+    WriteFile(notExecutable, "#!/bin/sh\nexit 0\n", 0644);
+    constexpr unsigned kFork = PROC_FORK_STD | PROC_EXEC_AS_OWNER;
+    struct Case {
+        const char *name;
+        std::string path; // "" for a function child
+        int (*fn)(void *);
+        unsigned flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {"spawned exit 3", three, nullptr, PROC_FORK_STD, 3 << 8},
+        {"forked exit 3", three, nullptr, kFork, 3 << 8},
+        {"spawned exit 255", max, nullptr, PROC_FORK_STD, 255 << 8},
+        {"forked exit 255", max, nullptr, kFork, 255 << 8},
+        {"spawned missing program", missing, nullptr, PROC_FORK_STD, VLIBC_PROC_NOT_RUN},
+        {"forked not executable", notExecutable, nullptr, kFork, VLIBC_PROC_NOT_RUN},
+        {"function", "", ReturnFive, PROC_FORK_STD, 5 << 8},
+        {"function, plain fork", "", ReturnFive, PROC_FORK_NULL_STDIO, 5 << 8},
+        {"function killed", "", KillSelf, 0, SIGKILL},
+    };
+    struct Setting {
+        const char *name;
+        void (*handler)(int);
+        int flags;
+    };
+    const Setting settings[] = {
+        {"default", SIG_DFL, 0}, {"SA_NOCLDWAIT", SIG_DFL, SA_NOCLDWAIT}, {"SIG_IGN", SIG_IGN, 0}};
+    for (const Setting &s : settings) {
+        SigchldSetting setting(s.handler, s.flags);
+        for (const Case &c : cases) {
+            char *argv[] = {const_cast<char *>(c.path.c_str()), nullptr};
+            VLIBC_PROC_CHILD child{
+                c.path.empty() ? nullptr : c.path.c_str(), argv, c.fn, nullptr, c.flags, -1};
+            EXPECT_EQ(::VLIBCProcRunWait(&child), c.expected) << s.name << ", " << c.name;
+        }
+        struct sigaction now = SigchldSetting::Current();
+        EXPECT_EQ(now.sa_handler, s.handler) << s.name;
+        EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, s.flags) << s.name;
+    }
+}
+
+// The caller's descriptor becomes the child's standard output; input and errors are
+// "/dev/null", on both ways of starting it.
+TEST_F(VLIBCProcRunWait, OutputGoesToTheCallersDescriptor) {
+    const std::string prog = Script("talk", "echo out; echo err >&2; cat; exit 0");
+    for (unsigned flags : {0u, PROC_EXEC_AS_OWNER}) {
+        unlink(Out().c_str());
+        int fd = open(Out().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
+        VLIBC_PROC_CHILD child{prog.c_str(), argv, nullptr, nullptr, flags, fd};
+        EXPECT_EQ(::VLIBCProcRunWait(&child), 0) << flags;
+        close(fd);
+        EXPECT_EQ(ReadOut(), "out\n") << flags;
+    }
+}
+
+TEST_F(VLIBCProcRunWait, RefusesAChildWithNothingToRun) {
+    const VLIBC_PROC_CHILD nothing{nullptr, nullptr, nullptr, nullptr, 0, -1};
+    const VLIBC_PROC_CHILD noVector{"/bin/true", nullptr, nullptr, nullptr, 0, -1};
+    for (const VLIBC_PROC_CHILD *c :
+         {static_cast<const VLIBC_PROC_CHILD *>(nullptr), &nothing, &noVector}) {
+        VLIBCErrSet(0, "", 0);
+        EXPECT_EQ(::VLIBCProcRunWait(c), VLIBC_PROC_NOT_STARTED);
+        EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+        EXPECT_EQ(VLIBCErrGetErrno(), EINVAL);
     }
 }
 

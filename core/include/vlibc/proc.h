@@ -51,7 +51,7 @@ typedef struct VLIBC_PROC_CHILD {
  * too for the first and the last. */
 #define VLIBC_PROC_NOT_STARTED (-1) /* fork or spawn failed (ERR_FORK_FAILED) */
 #define VLIBC_PROC_NOT_RUN (-2)     /* the child started but the program could not be executed */
-#define VLIBC_PROC_NOT_WAITED (-3)  /* the wait failed, ECHILD when the child was reaped elsewhere */
+#define VLIBC_PROC_NOT_WAITED (-3)  /* the wait failed (ECHILD: reaped elsewhere) */
 
 /* The one spawn-and-wait of the system: starts the child and waits for it; its status is kept
  * whatever this process's SIGCHLD setting (ignored, SA_NOCLDWAIT). The raw wait status (>= 0),
