@@ -140,6 +140,8 @@ extern "C" int UPDTBiosUpdate(void) {
                      "continue...\n");
     else
         result = Flash();
-    VLIBCExecl(UPDT_TOOL_RMMOD, PROC_FORK_STD, kModuleName, static_cast<const char *>(nullptr));
+    // The module may not be loaded; unloading it is tidying only.
+    (void)VLIBCExecl(UPDT_TOOL_RMMOD, PROC_FORK_STD, kModuleName,
+                     static_cast<const char *>(nullptr));
     return result;
 }

@@ -44,8 +44,9 @@ int InstalledGrubVersion() {
     if (!Exists(path)) {
         UPDT_LOG_ERR("GRUB version file %s does not exist", path);
         if (Exists(kGrubVersionFile))
-            VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kGrubVersionFile, path,
-                       static_cast<const char *>(nullptr));
+            // A failed copy shows in the read below (9999).
+            (void)VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kGrubVersionFile, path,
+                             static_cast<const char *>(nullptr));
         else
             UPDT_LOG_ERR("new GRUB version file does not exist"); // the read below fails: 9999
     }
@@ -72,8 +73,9 @@ int CopyBootLoader() {
     }
     char dir[128];
     snprintf(dir, sizeof(dir), "%s/%s", UPDT_PATH_BOOTMNT, kEfiBootDir);
-    VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD_NO_CHDIR, "-p", dir,
-               static_cast<const char *>(nullptr));
+    // A directory that could not be made fails the copy into it, which is checked.
+    (void)VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD_NO_CHDIR, "-p", dir,
+                     static_cast<const char *>(nullptr));
     status = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kBootLoaderConf, dir,
                         static_cast<const char *>(nullptr));
     if (status != 0) {

@@ -32,7 +32,7 @@ extern "C" int UPDTSync(int dump) {
             return rc;
         }
     }
-    int rc = VLIBCExecl(UPDT_TOOL_SYNC, PROC_FORK_STD, nullptr);
+    int rc = VLIBCExecl(UPDT_TOOL_SYNC, PROC_FORK_STD, nullptr, nullptr);
     if (rc < 0) {
         UPDT_LOG_ERR("VLIBCExecl(%s)i failed", UPDT_TOOL_SYNC);
         return rc;

@@ -7,10 +7,8 @@
 #include "updt_log.h"
 #include "updt_paths.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -41,22 +39,28 @@ unsigned int RunningBuild() {
 
 } // namespace
 
+namespace {
+
+using Hook = int (*)(void);
+
+int CallHook(void *hook) {
+    return (*static_cast<Hook *>(hook))();
+}
+
+} // namespace
+
 extern "C" int UPDTHookForkRun(int (*hook)(void)) {
     if (hook == nullptr)
         return -1;
-    int pid = VLIBCProcForkCloseIO();
-    if (pid < 0) {
+    Hook h = hook;
+    VLIBC_PROC_CHILD child{nullptr, nullptr, CallHook, &h, PROC_FORK_NULL_STDIO, -1};
+    const int status = VLIBCProcRunWait(&child);
+    if (status == VLIBC_PROC_NOT_STARTED) {
         UPDT_LOG_ERR("fork failed");
         return -1;
     }
-    if (pid == 0)
-        _exit(hook());
-    int status = 0;
-    int r;
-    while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
-    }
     // A hook whose end is unknown, or that was killed, did not succeed.
-    if (r < 0 || !WIFEXITED(status))
+    if (status < 0 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
 }

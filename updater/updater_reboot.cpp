@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "execute.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 #include "updt_reboot_internal.h"
@@ -43,7 +44,7 @@ std::string Backup() {
 
 // The exit status of a shell line of fixed text; -1 when it could not run or was killed.
 int Shell(const char *command) {
-    int status = system(command);
+    int status = updt::ShellStatus(command);
     if (status == -1 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);

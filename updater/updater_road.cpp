@@ -239,7 +239,7 @@ bool Road::RunBootLoaderScript() {
                                             : Command(UPDT_TOOL_SH, {kBootLoaderScript});
     // Fixed words only, so the line may go through the shell as the script expects. Only a
     // shell that cannot run fails the step; the script's own status is not looked at.
-    if (system(script.Text().c_str()) < 0) {
+    if (ShellStatus(script.Text().c_str()) < 0) {
         UPDT_LOG_ERR("%s(%d):Execute %s Error", "VELSRedBootUpdCheckAndApply", __LINE__,
                      script.Text().c_str());
         UPDT_LOG_ERR("fail to check if the uboot update is needed");
@@ -436,6 +436,10 @@ void Road::DumpOldDatabase() {
         else
             rc = VLIBCExecl(UPDT_TOOL_SH, PROC_FORK_STD, UPDT_PATH_PGSQL_DUMP_SCRIPT,
                             static_cast<const char *>(nullptr));
+        // The script's own non-zero status records nothing: record it here, so the triple
+        // printed is this failure's and not an older one.
+        if (rc > 0)
+            VLIBC_ERR_SET_ERRNO(ERR_EXEC_FAILED, 0);
         if (rc != 0) {
             UPDT_LOG_ERR("failed to dump database" VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
             ok = false;
