@@ -158,7 +158,7 @@ extern "C" int UPDTHookSyncKPTI(void) {
         UPDT_LOG_ERR("Cluster without passive server, skip synchronizing KPTI setting");
         return 0;
     }
-    if (VLIBCFileCheckKeyValue(UPDT_PATH_DEFAULTS_VELSINFO, "support_spectre_meltdown_mitigation",
+    if (VLIBCFileCheckKeyValue(VLIBC_PATH_VELSINFO_CONF, "support_spectre_meltdown_mitigation",
                                "yes") != 1) {
         UPDT_LOG_ERR("Do not support KPTI");
         return 0;
