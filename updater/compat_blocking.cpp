@@ -27,7 +27,7 @@ namespace updt::compat {
 
 namespace {
 
-using updt::RegularFile;
+using updt::LeadsToRegularFile;
 
 constexpr int kVerdict = 62;
 constexpr uint64_t kLunReserve = 104857600;
@@ -87,7 +87,7 @@ bool LunsWithoutRoom(const char *volume, bool *failed) {
     for (const char *sub : {UPDT_PATH_ISCSI_TRG_LUN_CONF, UPDT_PATH_ISCSI_LUN_CONF}) {
         const std::string path = std::string(volume) + sub;
         const char *conf = path.c_str();
-        if (!RegularFile(conf))
+        if (!LeadsToRegularFile(conf))
             continue;
         vlibc::SzListPtr sections(VLIBCSzListAlloc(1024));
         if (!sections) {
@@ -164,7 +164,7 @@ Stop DisasterRecovery(const Messages &m) {
 }
 
 Stop ContainerOs(const Messages &m) {
-    if (!RegularFile(UPDT_TOOL_DVXOCTL) ||
+    if (!LeadsToRegularFile(UPDT_TOOL_DVXOCTL) ||
         VLIBCExecl(UPDT_TOOL_DVXOCTL, PROC_FORK_STD, "--check-dvxo-exist", nullptr) != 0)
         return {};
     Stop s = Block(m.Text("VXO7_not_support_dvxo", 1024));

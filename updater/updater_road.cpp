@@ -174,7 +174,7 @@ bool Road::CheckSmallUpdateUnique() {
     char path[UPDT_UPDATE_DIR_SIZE + 16];
     snprintf(path, sizeof(path), "%s/%s", gUPDTUpdateDir, kVersionFile);
     struct stat st {};
-    if (stat(path, &st) != 0 || st.st_size <= 0 || (st.st_mode & 0xF100) != 0x8100) {
+    if (stat(path, &st) != 0 || st.st_size <= 0 || !OwnerReadableRegularFile(st)) {
         UPDT_LOG_ERR("the file [%s] is not exist", path);
         return false;
     }
