@@ -69,9 +69,9 @@ extern "C" int UPDTBootInstallImages(UPDT_BOOT_IMAGE *table, int count, int smal
         int rc;
         if (ToBeRemoved(e.fileName)) {
             UPDT_LOG_ERR("file [%s/%s] is being removed", VLIBC_PATH_BOOT_MOUNT, e.fileName);
-            rc =
-                updt::Command(UPDT_TOOL_RM, {"-f", updt::boot::Join(VLIBC_PATH_BOOT_MOUNT, e.fileName)})
-                    .Run();
+            rc = updt::Command(UPDT_TOOL_RM,
+                               {"-f", updt::boot::Join(VLIBC_PATH_BOOT_MOUNT, e.fileName)})
+                     .Run();
         } else {
             if (!smallUpdate) {
                 // The lines name the files as they are on the boot partition, which is what the
@@ -95,9 +95,9 @@ extern "C" int UPDTBootInstallImages(UPDT_BOOT_IMAGE *table, int count, int smal
     }
 
     if (!smallUpdate) {
-        const updt::Command copy(
-            UPDT_TOOL_CP,
-            {"-f", UPDT_PATH_BOOT_CKSUM_TMP, updt::boot::Join(VLIBC_PATH_BOOT_MOUNT, kChecksumFile)});
+        const updt::Command copy(UPDT_TOOL_CP,
+                                 {"-f", UPDT_PATH_BOOT_CKSUM_TMP,
+                                  updt::boot::Join(VLIBC_PATH_BOOT_MOUNT, kChecksumFile)});
         int rc = copy.Execute();
         if (rc != 0) {
             UPDT_LOG_ERR("Cmd [%s] fail, ret = %d [%m]", copy.Text().c_str(), rc);

@@ -126,8 +126,9 @@ std::string Tabulon(const Messages &m) {
     if (v != 1 && v != 2)
         return "";
     return Paragraph(m,
-                     LeadsToRegularFile(UPDT_PATH_NIMBREL_INFO) ? "update_to_deskora3_and_replace_cloud"
-                                                         : "update_to_deskora3",
+                     LeadsToRegularFile(UPDT_PATH_NIMBREL_INFO)
+                         ? "update_to_deskora3_and_replace_cloud"
+                         : "update_to_deskora3",
                      512);
 }
 

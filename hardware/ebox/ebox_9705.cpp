@@ -11,7 +11,6 @@
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
 
-
 #include "ebox/velshw_ebox_internal.h"
 
 using namespace velshw::ebox;

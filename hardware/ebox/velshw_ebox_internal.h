@@ -16,13 +16,13 @@ enum class Chip { k3xxx, k9705 };
 
 // What sets one model apart from the others of its family.
 enum ModelTrait : unsigned {
-    kTraitChainable = 1U << 0,      // keeps its operations when chained behind another unit
-    kTraitFanVote = 1U << 1,        // 3xxx: several fans, failures voted over three samples
-    kTraitButton3826 = 1U << 2,     // 3xxx: the 3826's power button and switch mode
-    kTraitRedundantPsu = 1U << 3,   // two supplies: their state and the buzzer mute
-    kTraitPin6 = 1U << 4,           // 3xxx: a chained unit's inputs and the fan faults on pin 6
-    kTraitFansReversed = 1U << 5,   // 3xxx: fans 0 and 2 numbered the other way round
-    kTraitFanLinesCrossed = 1U << 6, // 9705: the fan-speed bits 0 and 1 of pin 20 read crossed
+    kTraitChainable = 1U << 0,        // keeps its operations when chained behind another unit
+    kTraitFanVote = 1U << 1,          // 3xxx: several fans, failures voted over three samples
+    kTraitButton3826 = 1U << 2,       // 3xxx: the 3826's power button and switch mode
+    kTraitRedundantPsu = 1U << 3,     // two supplies: their state and the buzzer mute
+    kTraitPin6 = 1U << 4,             // 3xxx: a chained unit's inputs and the fan faults on pin 6
+    kTraitFansReversed = 1U << 5,     // 3xxx: fans 0 and 2 numbered the other way round
+    kTraitFanLinesCrossed = 1U << 6,  // 9705: the fan-speed bits 0 and 1 of pin 20 read crossed
     kTraitRaidLinesCrossed = 1U << 7, // 9705: the RAID-ready bits 2 and 3 written crossed
 };
 
