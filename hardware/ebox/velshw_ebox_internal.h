@@ -1,5 +1,6 @@
-// Inside the expansion-unit library: the chip-family chooser, the information-file reader
-// behind the per-key readers, and the pauses of the chip protocols.
+// Inside the expansion-unit library: the model records and their lookup, the chip-family
+// chooser, the information-file reader behind the per-key readers, and the pauses of the chip
+// protocols.
 #pragma once
 
 #include <velshw/ebox.h>
