@@ -15,6 +15,7 @@
 
 #include "execute.h"
 #include "updt_boot_files.h"
+#include "updt_builds.h"
 #include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -26,7 +27,6 @@ constexpr const char *kGrubVersionFile = "GRUB_VER";
 constexpr const char *kGrubVersionKey = "GRUB_VERSION";
 constexpr const char *kChecksumFile = "checksum.vels";
 constexpr const char *kEfiBootDir = "EFI/boot/";
-constexpr long kLastBuildAlwaysCopying = 15024;
 constexpr int kInstalledUnknown = 9999;
 constexpr int kNewUnknown = -1;
 constexpr int kAttempts = 5;
@@ -40,7 +40,7 @@ int InstalledGrubVersion() {
         return kInstalledUnknown;
     }
     char path[128];
-    snprintf(path, sizeof(path), "%s/%s", UPDT_PATH_BOOTMNT, kGrubVersionFile);
+    snprintf(path, sizeof(path), "%s/%s", VLIBC_PATH_BOOT_MOUNT, kGrubVersionFile);
     if (!Exists(path)) {
         UPDT_LOG_ERR("GRUB version file %s does not exist", path);
         if (Exists(kGrubVersionFile))
@@ -72,7 +72,7 @@ int CopyBootLoader() {
         return -1;
     }
     char dir[128];
-    snprintf(dir, sizeof(dir), "%s/%s", UPDT_PATH_BOOTMNT, kEfiBootDir);
+    snprintf(dir, sizeof(dir), "%s/%s", VLIBC_PATH_BOOT_MOUNT, kEfiBootDir);
     // A directory that could not be made fails the copy into it, which is checked.
     (void)VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD_NO_CHDIR, "-p", dir,
                      static_cast<const char *>(nullptr));
@@ -109,8 +109,7 @@ extern "C" int UPDTGrubUpdate(void) {
         return 0;
     }
     char build[1024];
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof(build), 0) <=
-        0) {
+    if (updt::RunningBuildRead(build, sizeof(build)) <= 0) {
         UPDT_LOG_ERR("Failed to get build number");
         return 0;
     }
@@ -131,7 +130,7 @@ extern "C" int UPDTGrubUpdate(void) {
         // point, so that a retry can mount.
         UPDT_LOG_ERR("Failed to mount factory partition");
         result = -1;
-    } else if (atol(build) <= kLastBuildAlwaysCopying || installed < fresh) {
+    } else if (atol(build) <= updt::kLastBuildAlwaysCopyingGrub || installed < fresh) {
         result = CopyBootLoader();
     }
     if (VELSBootPartition1Umount() != 0) {

@@ -70,25 +70,25 @@ extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
         UPDT_LOG_ERR("fail to create %s.", backupDir.c_str());
         return -1;
     }
-    if (VLIBCCksumCheckDir(UPDT_PATH_BOOTMNT) != 0) {
+    if (VLIBCCksumCheckDir(VLIBC_PATH_BOOT_MOUNT) != 0) {
         if (BackupVerifies(table, count, backupDir)) {
-            UPDT_LOG_ERR("%s does not verify, the backup in %s does: keeping it", UPDT_PATH_BOOTMNT,
-                         backupDir.c_str());
+            UPDT_LOG_ERR("%s does not verify, the backup in %s does: keeping it",
+                         VLIBC_PATH_BOOT_MOUNT, backupDir.c_str());
             return 0;
         }
         UPDT_LOG_ERR("neither %s nor the backup in %s verifies: backing up what is there",
-                     UPDT_PATH_BOOTMNT, backupDir.c_str());
+                     VLIBC_PATH_BOOT_MOUNT, backupDir.c_str());
     }
     for (int i = 0; i < count; ++i) {
         const UPDT_BOOT_IMAGE &e = table[i];
         if (e.present != 1)
             continue;
-        const std::string source = updt::boot::Join(UPDT_PATH_BOOTMNT, e.fileName);
+        const std::string source = updt::boot::Join(VLIBC_PATH_BOOT_MOUNT, e.fileName);
         const std::string target = updt::boot::Join(backupDir.c_str(), e.keyName);
         if (updt::Command(UPDT_TOOL_CP, {"-f", source, target}).Run() != 0 && e.required) {
             // The message names the directory, as the appliance's tools look for it.
-            UPDT_LOG_ERR("fail to backup images. cp -f %s/%s %s/%s", UPDT_PATH_BOOTMNT, e.fileName,
-                         gUPDTVolumePath, UPDT_BOOT_BACKUP_DIR);
+            UPDT_LOG_ERR("fail to backup images. cp -f %s/%s %s/%s", VLIBC_PATH_BOOT_MOUNT,
+                         e.fileName, gUPDTVolumePath, UPDT_BOOT_BACKUP_DIR);
             return -1;
         }
     }

@@ -32,7 +32,7 @@ extern "C" int VELSBootInitPatch(UPDT_BOOT_IMAGE *table, int count) {
             return -1;
         }
         char path[4096];
-        snprintf(path, sizeof(path), "%s/%s", UPDT_PATH_BOOTMNT, e.fileName);
+        snprintf(path, sizeof(path), "%s/%s", VLIBC_PATH_BOOT_MOUNT, e.fileName);
         if (stat(path, &st) == 0) {
             e.size = static_cast<long long>(st.st_blocks) * 512;
         } else if (errno == ENOENT) {

@@ -30,7 +30,7 @@ extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
         char boot[4096];
         snprintf(backup, sizeof(backup), "%s/%s/%s", gUPDTVolumePath, UPDT_BOOT_BACKUP_DIR,
                  e.keyName);
-        snprintf(boot, sizeof(boot), "%s/%s", UPDT_PATH_BOOTMNT, e.fileName);
+        snprintf(boot, sizeof(boot), "%s/%s", VLIBC_PATH_BOOT_MOUNT, e.fileName);
         int rc;
         if (access(backup, F_OK) == 0) {
             rc =

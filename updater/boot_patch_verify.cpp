@@ -31,7 +31,7 @@ extern "C" int UPDTBootFileRemove(const char *name) {
     }
     int result = 0;
     char path[4096];
-    snprintf(path, sizeof(path), "%s/%s", UPDT_PATH_BOOTMNT, name);
+    snprintf(path, sizeof(path), "%s/%s", VLIBC_PATH_BOOT_MOUNT, name);
     if (access(path, F_OK) == 0) {
         int rc =
             VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-f", path, static_cast<const char *>(nullptr));

@@ -1,4 +1,5 @@
 // The pre-check's blocking checks, in their order: the first that fires ends the run.
+#include "updt_builds.h"
 #include "updt_compat_internal.h"
 #include "updt_file.h"
 #include "updt_log.h"
@@ -26,7 +27,7 @@ namespace updt::compat {
 
 namespace {
 
-using updt::RegularFile;
+using updt::LeadsToRegularFile;
 
 constexpr int kVerdict = 62;
 constexpr uint64_t kLunReserve = 104857600;
@@ -64,7 +65,7 @@ Stop SystemVersion(const Messages &m) {
         UPDT_LOG_ERR("Failed to parse version to update");
         return Fail();
     }
-    if (sys.buildnumber > 7320)
+    if (sys.buildnumber > kLastBuildNeedingInterim)
         return {};
     UPDT_LOG_ERR("orgVXOVersion=%d", sys.versioncode);
     const std::string text = m.Text("not_enough_version", 512);
@@ -86,7 +87,7 @@ bool LunsWithoutRoom(const char *volume, bool *failed) {
     for (const char *sub : {UPDT_PATH_ISCSI_TRG_LUN_CONF, UPDT_PATH_ISCSI_LUN_CONF}) {
         const std::string path = std::string(volume) + sub;
         const char *conf = path.c_str();
-        if (!RegularFile(conf))
+        if (!LeadsToRegularFile(conf))
             continue;
         vlibc::SzListPtr sections(VLIBCSzListAlloc(1024));
         if (!sections) {
@@ -133,7 +134,7 @@ Stop LdapUnderHa(const Messages &m) {
         UPDT_LOG_ERR("Failed to check ldap server enable state.");
         return Fail();
     }
-    if (sys.buildnumber > 15016 || VLIBServiceIsEnabled("ldap-server") <= 0)
+    if (sys.buildnumber > kLastBuildLdapBlockedUnderHa || VLIBServiceIsEnabled("ldap-server") <= 0)
         return {};
     Stop s = Block(Paragraph(m, "ldap_with_vha_desc", 512));
     UPDT_LOG_ERR("Failed to check ldap server enable state.");
@@ -163,7 +164,7 @@ Stop DisasterRecovery(const Messages &m) {
 }
 
 Stop ContainerOs(const Messages &m) {
-    if (!RegularFile(UPDT_TOOL_DVXOCTL) ||
+    if (!LeadsToRegularFile(UPDT_TOOL_DVXOCTL) ||
         VLIBCExecl(UPDT_TOOL_DVXOCTL, PROC_FORK_STD, "--check-dvxo-exist", nullptr) != 0)
         return {};
     Stop s = Block(m.Text("VXO7_not_support_dvxo", 1024));
@@ -203,7 +204,7 @@ Stop VideoPackage(const Messages &m) {
         return parseFailure();
     }
     const char *build = VLIBCSzListGet(parts.get(), 1);
-    if (build != nullptr && strtol(build, nullptr, 10) > 1554)
+    if (build != nullptr && strtol(build, nullptr, 10) > kLastVidmereBuildBlocking)
         return {};
     const std::string text = m.Text("update_to_new_vidmere", 512);
     UPDT_SYSTEM_INFO sys{};
@@ -224,7 +225,7 @@ const char *RequiredVersion(int versionCode) {
         return "4.3";
     if (versionCode <= 499)
         return "5.0";
-    if (versionCode <= 5564)
+    if (versionCode <= kLastBuildBefore5565)
         return "5.2-5565";
     return "6.0-7321";
 }

@@ -21,7 +21,7 @@ namespace updt::compat {
 
 namespace {
 
-using updt::RegularFile;
+using updt::LeadsToRegularFile;
 
 struct PackageRow {
     const char *id, *name;
@@ -37,7 +37,7 @@ template <size_t N> void InUse(const PackageRow (&rows)[N], VLIBSZLIST **list) {
     for (const PackageRow &row : rows) {
         char enabled[4096];
         snprintf(enabled, sizeof enabled, UPDT_FMT_PKG_ENABLED, row.id);
-        if (!RegularFile(enabled))
+        if (!LeadsToRegularFile(enabled))
             continue;
         const std::string item = Cut(
             std::string("<li style=\"list-style-position: inside;\">") + row.name + "</li>", 1024);
@@ -126,8 +126,9 @@ std::string Tabulon(const Messages &m) {
     if (v != 1 && v != 2)
         return "";
     return Paragraph(m,
-                     RegularFile(UPDT_PATH_NIMBREL_INFO) ? "update_to_deskora3_and_replace_cloud"
-                                                         : "update_to_deskora3",
+                     LeadsToRegularFile(UPDT_PATH_NIMBREL_INFO)
+                         ? "update_to_deskora3_and_replace_cloud"
+                         : "update_to_deskora3",
                      512);
 }
 

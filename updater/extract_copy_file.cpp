@@ -11,11 +11,12 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <vlibc/log_macros.hpp>
 #include <vlibc/unique_fd.hpp>
 
 // The messages of these two name their origin themselves: "updater.c", the line, the operation.
 #define COPY_LOG(op, fmt, ...)                                                                     \
-    syslog(LOG_ERR, "%s:%d(%s) " fmt, "updater.c", __LINE__, (op), __VA_ARGS__)
+    VLIBC_LOG_LINE(LOG_ERR, "%s:%d(%s) ", "updater.c", fmt, (op), __VA_ARGS__)
 
 uint64_t gUPDTBytesHandled = 0;
 uint64_t gUPDTBytesToHandle = 0;

@@ -1,5 +1,6 @@
 // The version record of an update, from the "VERSION" file of its directory.
 #include "info_internal.h"
+#include "updt_file.h"
 #include "updt_log.h"
 
 #include <updt/info.h>
@@ -31,7 +32,7 @@ extern "C" int UPDTGetPatchInfo(const char *szDir, UPDT_PATCH_INFO *pInfo, int *
     int len = snprintf(path, sizeof(path), "%s/%s", szDir, "VERSION");
     struct stat st {};
     if (len < 0 || static_cast<size_t>(len) >= sizeof(path) || stat(path, &st) != 0 ||
-        !S_ISREG(st.st_mode) || (st.st_mode & S_IRUSR) == 0 || st.st_size == 0) {
+        !updt::OwnerReadableRegularFile(st) || st.st_size == 0) {
         UPDT_LOG_ERR("the file [%s]", path);
         *pErr = UPDT_ERR_PATCH_VERSION;
         return -1;

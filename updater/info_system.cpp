@@ -55,7 +55,7 @@ extern "C" int UPDTGetSystemInfo(const char *szRoot, UPDT_SYSTEM_INFO *pInfo, in
     memset(pInfo, 0, sizeof(*pInfo));
 
     char conf[128];
-    JoinPath(conf, szRoot, UPDT_PATH_DEFAULTS_VELSINFO);
+    JoinPath(conf, szRoot, VLIBC_PATH_VELSINFO_CONF);
     const Wanted identity[] = {
         {"unique", pInfo->unique, sizeof(pInfo->unique)},
         {"os_name", pInfo->os_name, sizeof(pInfo->os_name)},
@@ -71,7 +71,7 @@ extern "C" int UPDTGetSystemInfo(const char *szRoot, UPDT_SYSTEM_INFO *pInfo, in
         snprintf(pInfo->os_name, sizeof(pInfo->os_name), "%s", "VXO");
 
     char version[128];
-    JoinPath(version, szRoot, UPDT_PATH_DEFAULTS_VERSION);
+    JoinPath(version, szRoot, VLIBC_PATH_VERSION);
     updt::info::VersionText v;
     const Wanted wanted[] = {
         {"majorversion", v.major, sizeof(v.major)},

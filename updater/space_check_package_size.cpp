@@ -1,6 +1,7 @@
 // The checks before anything is written: does the update fit, and may this unit take it.
 #include "extramsg.h"
 #include "space_internal.h"
+#include "updt_builds.h"
 #include "updt_list.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -22,9 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Builds up to this one need room on an internal volume for the extraction.
-constexpr int kLastBuildExtractingOnVolume = 7277;
 
 const char *UpdateDir() {
     return gUPDTUpdateDir[0] != '\0' ? gUPDTUpdateDir : ".";
@@ -141,7 +139,7 @@ extern "C" int CheckPackageSize(int networkInstall, UPDT_PATCH_INFO *pPackage) {
         return UPDT_ERR_OTHER_UNIT;
     }
 
-    if (running.buildnumber <= kLastBuildExtractingOnVolume) {
+    if (running.buildnumber <= updt::kLastBuildExtractingOnVolume) {
         int rc = updt::CheckVolumeSpace(pPackage->packageextractsize);
         if (rc != 0)
             return rc;

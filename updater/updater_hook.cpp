@@ -4,6 +4,7 @@
 #include <vlibc/file.h>
 #include <vlibc/proc.h>
 
+#include "updt_builds.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -29,9 +30,8 @@ const UPDT_HOOK_ENTRY kPostHooks[] = {
 
 unsigned int RunningBuild() {
     char build[16] = {};
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof build, 0) <=
-        0) {
-        UPDT_LOG_ERR("Failed to get buildnum from %s", UPDT_PATH_DEFAULTS_VERSION);
+    if (updt::RunningBuildRead(build, sizeof build) <= 0) {
+        UPDT_LOG_ERR("Failed to get buildnum from %s", VLIBC_PATH_VERSION);
         build[0] = '\0';
     }
     return static_cast<unsigned int>(strtol(build, nullptr, 10));

@@ -7,6 +7,7 @@
 #include <vlibc/service.h>
 #include <vlibc/unique_fd.hpp>
 
+#include "updt_file.h"
 #include "updt_hook_internal.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -69,11 +70,6 @@ int LocalKpti() {
     return enabled;
 }
 
-bool RegularFile(const char *path) {
-    struct stat st;
-    return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 } // namespace
 
 extern "C" int UPDTFormat512(char *buffer, const char *format, ...) {
@@ -123,7 +119,7 @@ extern "C" int UPDTHASetRemoteKPTI(bool enable) {
     }
     bool arrived = false;
     for (int i = 0; i < kPolls && !arrived; i++) {
-        arrived = RegularFile(answer);
+        arrived = updt::RegularFileEntry(answer);
         if (!arrived && i + 1 < kPolls)
             updt::hook::PollSleep(kPollWaitUs);
     }
@@ -158,7 +154,7 @@ extern "C" int UPDTHookSyncKPTI(void) {
         UPDT_LOG_ERR("Cluster without passive server, skip synchronizing KPTI setting");
         return 0;
     }
-    if (VLIBCFileCheckKeyValue(UPDT_PATH_DEFAULTS_VELSINFO, "support_spectre_meltdown_mitigation",
+    if (VLIBCFileCheckKeyValue(VLIBC_PATH_VELSINFO_CONF, "support_spectre_meltdown_mitigation",
                                "yes") != 1) {
         UPDT_LOG_ERR("Do not support KPTI");
         return 0;

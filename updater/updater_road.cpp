@@ -28,6 +28,7 @@
 #include "execute.h"
 #include "extract_internal.h"
 #include "road.h"
+#include "updt_builds.h"
 #include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -53,7 +54,6 @@ constexpr const char *kCongratulations =
 constexpr int kVerifyAttempts = 5;
 constexpr int kSpecialFactoryAttempts = 5;
 constexpr unsigned kRemountPauseSeconds = 5;
-constexpr long kLastBuildWithOldDatabase = 5873;
 
 constexpr UPDT_BOOT_IMAGE kBootImageTemplate[UPDT_BOOT_IMAGE_COUNT] = {
     {"zImage", "zImage", 0, 0, 1},     {"rd.gz", "rd.gz", 0, 0, 1},
@@ -174,7 +174,7 @@ bool Road::CheckSmallUpdateUnique() {
     char path[UPDT_UPDATE_DIR_SIZE + 16];
     snprintf(path, sizeof(path), "%s/%s", gUPDTUpdateDir, kVersionFile);
     struct stat st {};
-    if (stat(path, &st) != 0 || st.st_size <= 0 || (st.st_mode & 0xF100) != 0x8100) {
+    if (stat(path, &st) != 0 || st.st_size <= 0 || !OwnerReadableRegularFile(st)) {
         UPDT_LOG_ERR("the file [%s] is not exist", path);
         return false;
     }
@@ -268,7 +268,7 @@ bool Road::InstallAndVerifyImages() {
             UPDT_LOG_ERR("fail to unlock boot partition");
             return Fail(kExitBootSide, 'P', Route::Direct);
         }
-        if (VELSBootVerifyPatch(UPDT_PATH_BOOTMNT) == 0)
+        if (VELSBootVerifyPatch(VLIBC_PATH_BOOT_MOUNT) == 0)
             return true;
         UPDT_LOG_ERR("failed to verify images, retry %d", attempt);
         if (gUPDTGroupUpdate) {
@@ -297,9 +297,9 @@ bool Road::SpecialFactoryAttempt() {
     for (const Copy &c : kCopies) {
         char destination[128];
         if (c.subdir[0] == '\0')
-            snprintf(destination, sizeof(destination), "%s/%s", UPDT_PATH_BOOTMNT, c.name);
+            snprintf(destination, sizeof(destination), "%s/%s", VLIBC_PATH_BOOT_MOUNT, c.name);
         else
-            snprintf(destination, sizeof(destination), "%s/%s%s", UPDT_PATH_BOOTMNT, c.subdir,
+            snprintf(destination, sizeof(destination), "%s/%s%s", VLIBC_PATH_BOOT_MOUNT, c.subdir,
                      c.name);
         if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", c.name, destination,
                        static_cast<const char *>(nullptr)) != 0) {
@@ -423,8 +423,7 @@ void Road::DownloadFirmware() {
 void Road::DumpOldDatabase() {
     char build[256] = "";
     bool ok = true;
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof(build), 0) <=
-        0) {
+    if (RunningBuildRead(build, sizeof(build)) <= 0) {
         UPDT_LOG_ERR("Failed to get build number");
         ok = false;
     } else if (strtol(build, nullptr, 10) <= kLastBuildWithOldDatabase) {
@@ -505,10 +504,9 @@ int Road::FailureRoute() {
 
 int Road::FailureEnding(int code, char letter) {
     char build[16] = "";
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof(build), 0) <=
-        0)
+    if (RunningBuildRead(build, sizeof(build)) <= 0)
         UPDT_LOG_ERR("Failed to get build number " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
-    if (strcmp(build, "7135") == 0) {
+    if (strcmp(build, kBuildKeepingUpgradeReasons) == 0) {
         UPDT_LOG_ERR("Start reset reason for v.%s ", build);
         ResetUpgradeReasons();
     } else {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <updt/flash.h>
+#include <vlibc/log_macros.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 // The flash update's own message form: "%s(%d): " with the operation's name and the line.
 #define UPDT_FLASH_LOG(fmt, ...)                                                                   \
-    syslog(LOG_ERR, "%s(%d): " fmt, __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+    VLIBC_LOG_LINE(LOG_ERR, "%s(%d): ", __func__, fmt __VA_OPT__(, ) __VA_ARGS__)
 
 namespace updt::flash {
 

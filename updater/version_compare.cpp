@@ -1,5 +1,6 @@
 // Whether an update may be applied over an installed system.
 #include "extramsg.h"
+#include "updt_builds.h"
 #include "updt_log.h"
 
 #include <updt/progress.h>
@@ -9,9 +10,10 @@
 
 namespace {
 
-// The newest build that cannot take an update directly, and the versions it must go through.
-constexpr int kLastBuildNeedingInterim = 7320;
+using updt::kLastBuildBefore5565;
+using updt::kLastBuildNeedingInterim;
 
+// The version an installed system that cannot take the update directly must go through.
 const char *InterimMessage(const UPDT_SYSTEM_INFO *installed) {
     if (installed->versioncode <= 200)
         return "Please upgrade to VXO 2.1 first.";
@@ -19,7 +21,7 @@ const char *InterimMessage(const UPDT_SYSTEM_INFO *installed) {
         return "Please upgrade to VXO 4.3 first.";
     if (installed->versioncode <= 499)
         return "Please upgrade to VXO 5.0 first.";
-    if (installed->buildnumber <= 5564)
+    if (installed->buildnumber <= kLastBuildBefore5565)
         return "Please upgrade to VXO 5.2-5565 first.";
     return "Please upgrade to VXO 6.0-7321 first.";
 }

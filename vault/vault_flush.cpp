@@ -46,7 +46,7 @@ bool Replace() {
         unlink(VAULT_PATH_NEW);
         return false;
     }
-    vlibc::UniqueFd dir(open(VAULT_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    vlibc::UniqueFd dir(open(VLIBC_PATH_BOOT_MOUNT, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir || fsync(dir.get()) != 0) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
         return false;

@@ -14,9 +14,6 @@
 
 namespace vs = velshw::smart;
 
-#define VELSHW_LOG_FUNC(fmt, ...)                                                                  \
-    syslog(LOG_ERR, "%s(%d) " fmt, __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-
 namespace {
 
 int ScsiSmartFirmAndSerialRead(int fd, char *szFirm, int cbFirm, char *szSerial, int cbSerial) {

@@ -71,10 +71,18 @@ TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
     VELS_REQUIRE_SANDBOX();
     struct Case {
         const char *build;
-        bool vault, kpti;
+        bool vault, kpti, unread;
     };
+    // A build of 16 characters does not fit the reader's 16 bytes: it reads as none.
+    // clang-format off
     const Case cases[] = {
-        {"23722", true, true}, {"23723", false, true}, {"25001", false, false}, {"", true, true}};
+        {"23722", true, true, false},
+        {"23723", false, true, false},
+        {"25001", false, false, false},
+        {"", true, true, true},
+        {"0000000000025001", true, true, true},
+    };
+    // clang-format on
     for (const Case &c : cases) {
         Version(c.build);
         vt::WriteFile(vt::kSandboxSyslog, "");
@@ -82,8 +90,8 @@ TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
         EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 0) << c.build;
         EXPECT_EQ(vt::SyslogContains("execute hook action for version: 23722"), c.vault) << c.build;
         EXPECT_EQ(vt::SyslogContains("execute hook action for version: 25000"), c.kpti) << c.build;
-        EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"),
-                  std::string(c.build).empty());
+        EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"), c.unread)
+            << c.build;
     }
     EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_POST), 0);
 }
