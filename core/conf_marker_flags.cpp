@@ -6,17 +6,17 @@
 
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
+#include <vlibc/trusted_file.h>
 
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
 namespace {
 
-// /tmp is writable by everyone: only a regular file owned by root (not a link, whatever it
-// points to) is taken as a marker.
+// /tmp is writable by everyone: only root's trusted file (not a link, whatever it points to) is
+// taken as a marker.
 bool MarkerPresent(const char *path) {
-    struct stat st {};
-    return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0;
+    return static_cast<bool>(vlibc::TrustedFileOpen(path));
 }
 
 void MarkerCreate(const char *path) {

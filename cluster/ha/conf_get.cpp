@@ -7,6 +7,7 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/trusted_file.h>
 
 #include "velsha_internal.h"
 #define HA_SOURCE "conf.cc"
@@ -24,11 +25,12 @@ bool ConfCacheRemove() {
     return unlink(HA_PATH_CONF_CACHE) == 0;
 }
 
-// Writes one key into the cache, which is only ever root's own regular file (or created anew).
+// Writes one key into the cache, which is only ever root's trusted file. A missing one is made
+// here, writable by root alone; the writer keeps that mode when it replaces the file.
 bool ConfCacheSet(const char *key, const char *value) {
     if (!ConfValueWritable(value))
         return false;
-    if (!TrustedFile(HA_PATH_CONF_CACHE) && !PathMissing(HA_PATH_CONF_CACHE))
+    if (!vlibc::TrustedFileOpen(HA_PATH_CONF_CACHE, O_RDWR | O_CREAT, 0644))
         return false;
     return VLIBCFileSetKeyValue(HA_PATH_CONF_CACHE, key, value, VLIBC_FILE_FORMAT_QUOTED) == 1;
 }

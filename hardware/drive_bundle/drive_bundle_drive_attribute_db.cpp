@@ -6,6 +6,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/str.h>
+#include <vlibc/trusted_file.h>
 #include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
@@ -31,20 +32,18 @@ namespace {
 enum class Copy { Trusted, Absent };
 
 Copy OpenWorkingCopy(vlibc::UniqueFd &fd) {
-    fd.reset(open(VELSHW_PATH_DRIVE_ATTR_DB_TMP, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ELOOP)
-            VELSHW_LOG_ERR("%s is a link, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
-        return Copy::Absent;
-    }
+    fd = vlibc::TrustedFileOpen(VELSHW_PATH_DRIVE_ATTR_DB_TMP);
+    if (fd)
+        return Copy::Trusted;
+    const int err = errno;
     struct stat st;
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Copy::Absent;
-    if (st.st_uid != 0) {
+    if (err == ELOOP)
+        VELSHW_LOG_ERR("%s is a link, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
+    // Only which message: the refusal itself was made on the descriptor.
+    else if (err == EPERM && lstat(VELSHW_PATH_DRIVE_ATTR_DB_TMP, &st) == 0 &&
+             S_ISREG(st.st_mode) && st.st_uid != 0)
         VELSHW_LOG_ERR("%s is not owned by root, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
-        return Copy::Absent;
-    }
-    return Copy::Trusted;
+    return Copy::Absent;
 }
 
 // Through a fresh name (O_EXCL) and a rename, so that no link planted in /tmp is followed and

@@ -2,8 +2,10 @@
 // attached directly to a host port, with the chips of the units chained behind it appended to
 // its chain and their disks to its disk list, numbered by the appliance's unit sequence.
 #include <velshw/ebox.h>
+#include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/str.h>
+#include <vlibc/trusted_file.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +151,12 @@ extern "C" int ebox_host_info_chain_append(EBOX_HOST_INFO *main, EBOX_HANDLE *ch
 extern "C" EBOX_HOST_INFO *ebox_host_info_merge(EBOX_HOST_INFO *list) {
     VLIBSZLIST *sequence = nullptr;
     char value[512] = {};
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_EUNITSEQ, "eunitseq", value, sizeof(value), 0) > 0) {
+    // The order is the system's only from root's trusted file in /tmp.
+    vlibc::UniqueFd order = vlibc::TrustedFileOpen(VELSHW_PATH_EUNITSEQ);
+    if (!order)
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+    if (order && VLIBCFileGetKeyValue(vlibc::OpenFdPath(order.get()).c_str(), "eunitseq", value,
+                                      sizeof(value), 0) > 0) {
         sequence = VLIBCSzListAlloc(4);
         if (sequence == nullptr) {
             VELSHW_LOG_ERR("no mem space available.");
