@@ -6,6 +6,7 @@
 
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/trusted_file.h>
 
 #include "vlibc_log.h"
@@ -20,11 +21,10 @@ bool MarkerPresent(const char *path) {
 }
 
 void MarkerCreate(const char *path) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        close(fd);
+    vlibc::UniqueFd fd(
+        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (fd)
         return;
-    }
     // Another process may have made the same marker in the meantime.
     if (errno == EEXIST && MarkerPresent(path))
         return;

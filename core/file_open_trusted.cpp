@@ -1,6 +1,6 @@
 // VLIBCFileOpenTrusted: a file of root's, checked on the descriptor that is then read.
+#include <vlibc/owners.hpp>
 #include <vlibc/trusted_file.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <fcntl.h>

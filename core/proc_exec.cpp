@@ -3,7 +3,7 @@
 #include <vlibc/proc.h>
 
 #include <vlibc/lock.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdarg>

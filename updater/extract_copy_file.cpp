@@ -11,7 +11,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 // The messages of these two name their origin themselves: "updater.c", the line, the operation.
 #define COPY_LOG(op, fmt, ...)                                                                     \

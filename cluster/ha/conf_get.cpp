@@ -7,6 +7,7 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/trusted_file.h>
 
 #include "velsha_internal.h"
@@ -49,16 +50,12 @@ extern "C" bool HAConfFileGetValue(const char *key, char *buffer, const char *fi
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         return false;
     }
-    VLIBSZLIST *list = keys.release();
-    const int pushed = VLIBCSzListPush(&list, key);
-    keys.reset(list);
+    const int pushed = VLIBCSzListPush(vlibc::InOut(keys), key);
     if (pushed < 0) {
         HA_LOG_ERROR("Failed to push key into list");
         return false;
     }
-    VLIBSZHASH *h = hash.release();
-    const int found = VLIBCFileGetKeys(file, keys.get(), &h, "=");
-    hash.reset(h);
+    const int found = VLIBCFileGetKeys(file, keys.get(), vlibc::InOut(hash), "=");
     if (found != 1)
         return false;
     const char *value = VLIBCSzHashGetValue(hash.get(), key);

@@ -3,8 +3,8 @@
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <csignal>

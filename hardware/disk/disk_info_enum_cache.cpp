@@ -2,9 +2,9 @@
 // skip the slow live enumeration while the hardware daemon runs.
 #include <velshw/disk_info.h>
 #include <velshw/disk_port.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
 #include <vlibc/trusted_file.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cstdint>
@@ -107,7 +107,7 @@ extern "C" int VELSDiskInfoEnumSave(const DiskHibernationFilter *pFilter) {
     }
     if (!ok)
         VELSHW_LOG_ERR("fail to save enumlist: cannot write %s: %m", tmp.c_str());
-    if (close(fd.release()) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         VELSHW_LOG_ERR("fail to save enumlist: cannot close %s: %m", tmp.c_str());
         ok = false;
     }

@@ -5,9 +5,9 @@
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
 #include <vlibc/trusted_file.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,7 +55,7 @@ bool WriteWorkingCopy(json_object *db) {
         return false;
     bool ok = fchmod(fd.get(), 0644) == 0 &&
               json_object_to_fd(fd.get(), db, JSON_C_TO_STRING_PLAIN) == 0 && fsync(fd.get()) == 0;
-    ok = close(fd.release()) == 0 && ok;
+    ok = fd.Close() == 0 && ok;
     ok = ok && rename(tmp.c_str(), VELSHW_PATH_DRIVE_ATTR_DB_TMP) == 0;
     if (!ok)
         unlink(tmp.c_str());

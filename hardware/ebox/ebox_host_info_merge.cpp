@@ -4,6 +4,7 @@
 #include <velshw/ebox.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
 #include <vlibc/trusted_file.h>
 
@@ -178,13 +179,15 @@ extern "C" EBOX_HOST_INFO *ebox_host_info_merge(EBOX_HOST_INFO *list) {
     }
     if (units != nullptr) {
         for (EBOX_HOST_INFO *rec = chained; rec != nullptr; rec = rec->pNext) {
-            auto *chip = static_cast<EBOX_HANDLE *>(calloc(1, sizeof(EBOX_HANDLE)));
-            if (chip == nullptr)
+            vlibc::FreePtr<EBOX_HANDLE> chip(
+                static_cast<EBOX_HANDLE *>(calloc(1, sizeof(EBOX_HANDLE))));
+            if (!chip)
                 continue;
-            if (!ebox_handle_get(rec->szPath, chip, rec->uHostNo) ||
-                (!AppendByKey(units, chip, ebox_host_info_sata_host_get) &&
-                 !AppendByKey(units, chip, ebox_host_info_port_no_get)))
-                free(chip);
+            // Appended, the unit's chain holds it.
+            if (ebox_handle_get(rec->szPath, chip.get(), rec->uHostNo) &&
+                (AppendByKey(units, chip.get(), ebox_host_info_sata_host_get) ||
+                 AppendByKey(units, chip.get(), ebox_host_info_port_no_get)))
+                chip.release();
         }
     }
     ebox_host_info_free(chained);

@@ -41,10 +41,26 @@ TEST(VLIBCFileOpenTrusted, OpensOnlyRootsOwnRegularFile) {
         {"root 0666", [] { RootFile(0666); }, O_RDONLY, EPERM},
         {"root 0664", [] { RootFile(0664); }, O_RDONLY, EPERM},
         {"root 0602", [] { RootFile(0602); }, O_RDONLY, EPERM},
-        {"another owner's", [] { RootFile(0644); ASSERT_EQ(chown(kPath, 1000, 1000), 0); }, O_RDONLY, EPERM},
-        {"root's group's", [] { RootFile(0644); ASSERT_EQ(chown(kPath, 0, 1000), 0); }, O_RDONLY, 0},
-        {"link to root's file", [] { vt::WriteFile("/var/target", "x"); ASSERT_EQ(symlink("/var/target", kPath), 0); }, O_RDONLY, ELOOP},
-        {"dangling link created", [] { ASSERT_EQ(symlink("/var/victim", kPath), 0); }, O_RDWR | O_CREAT, ELOOP},
+        {"another owner's",
+         [] {
+             RootFile(0644);
+             ASSERT_EQ(chown(kPath, 1000, 1000), 0);
+         },
+         O_RDONLY, EPERM},
+        {"root's group's",
+         [] {
+             RootFile(0644);
+             ASSERT_EQ(chown(kPath, 0, 1000), 0);
+         },
+         O_RDONLY, 0},
+        {"link to root's file",
+         [] {
+             vt::WriteFile("/var/target", "x");
+             ASSERT_EQ(symlink("/var/target", kPath), 0);
+         },
+         O_RDONLY, ELOOP},
+        {"dangling link created", [] { ASSERT_EQ(symlink("/var/victim", kPath), 0); },
+         O_RDWR | O_CREAT, ELOOP},
         {"fifo", [] { ASSERT_EQ(mkfifo(kPath, 0644), 0); }, O_RDONLY, EPERM},
         {"fifo read-write", [] { ASSERT_EQ(mkfifo(kPath, 0644), 0); }, O_RDWR, EPERM},
         {"directory", [] { ASSERT_EQ(mkdir(kPath, 0755), 0); }, O_RDONLY, EPERM},

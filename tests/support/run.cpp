@@ -11,7 +11,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vels::test {
 

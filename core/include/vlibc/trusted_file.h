@@ -22,7 +22,7 @@ VLIBC_END_DECLS
 
 #ifdef __cplusplus
 #include <string>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 namespace vlibc {
 // VLIBCFileOpenTrusted with its owner.
 inline UniqueFd TrustedFileOpen(const char *path, int flags = O_RDONLY, mode_t mode = 0) {
