@@ -1,7 +1,6 @@
 // Feature flags whose answer is also remembered across processes by marker files in /tmp.
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vlibc/conf.h>

@@ -1,9 +1,6 @@
 // Helpers shared by the disk functions: device names of paths, trusted files, kernel lines.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vlibc/trusted_file.h>
 
 #include "velshw_disk_internal.h"

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,9 +23,45 @@ void RootFile(mode_t mode) {
     ASSERT_EQ(chmod(kPath, mode), 0);
 }
 
+// What is found under the name.
+enum class Plant { None, RootFile, UserFile, GroupOwnedFile, Link, DanglingLink, Fifo, Directory };
+
+void PlantAt(Plant plant, mode_t mode) {
+    switch (plant) {
+    case Plant::None:
+        break;
+    case Plant::RootFile:
+        RootFile(mode);
+        break;
+    case Plant::UserFile:
+        RootFile(mode);
+        ASSERT_EQ(chown(kPath, 1000, 1000), 0);
+        break;
+    case Plant::GroupOwnedFile:
+        RootFile(mode);
+        ASSERT_EQ(chown(kPath, 0, 1000), 0);
+        break;
+    case Plant::Link:
+        vt::WriteFile("/var/target", "x");
+        ASSERT_EQ(chmod("/var/target", mode), 0);
+        ASSERT_EQ(symlink("/var/target", kPath), 0);
+        break;
+    case Plant::DanglingLink:
+        ASSERT_EQ(symlink("/var/victim", kPath), 0);
+        break;
+    case Plant::Fifo:
+        ASSERT_EQ(mkfifo(kPath, mode), 0);
+        break;
+    case Plant::Directory:
+        ASSERT_EQ(mkdir(kPath, mode), 0);
+        break;
+    }
+}
+
 struct OpenCase {
     const char *name;
-    std::function<void()> plant;
+    Plant plant;
+    mode_t mode;
     int flags;
     int error; // 0: opened
 };
@@ -34,45 +69,30 @@ struct OpenCase {
 TEST(VLIBCFileOpenTrusted, OpensOnlyRootsOwnRegularFile) {
     VELS_REQUIRE_SANDBOX();
     const OpenCase cases[] = {
-        {"root 0644", [] { RootFile(0644); }, O_RDONLY, 0},
-        {"root 0600 read-write", [] { RootFile(0600); }, O_RDWR, 0},
-        {"root 0444 created", [] { RootFile(0444); }, O_RDONLY | O_CREAT, 0},
-        {"missing created", [] {}, O_RDWR | O_CREAT, 0},
-        {"root 0666", [] { RootFile(0666); }, O_RDONLY, EPERM},
-        {"root 0664", [] { RootFile(0664); }, O_RDONLY, EPERM},
-        {"root 0602", [] { RootFile(0602); }, O_RDONLY, EPERM},
-        {"another owner's",
-         [] {
-             RootFile(0644);
-             ASSERT_EQ(chown(kPath, 1000, 1000), 0);
-         },
-         O_RDONLY, EPERM},
-        {"root's group's",
-         [] {
-             RootFile(0644);
-             ASSERT_EQ(chown(kPath, 0, 1000), 0);
-         },
-         O_RDONLY, 0},
-        {"link to root's file",
-         [] {
-             vt::WriteFile("/var/target", "x");
-             ASSERT_EQ(symlink("/var/target", kPath), 0);
-         },
-         O_RDONLY, ELOOP},
-        {"dangling link created", [] { ASSERT_EQ(symlink("/var/victim", kPath), 0); },
-         O_RDWR | O_CREAT, ELOOP},
-        {"fifo", [] { ASSERT_EQ(mkfifo(kPath, 0644), 0); }, O_RDONLY, EPERM},
-        {"fifo read-write", [] { ASSERT_EQ(mkfifo(kPath, 0644), 0); }, O_RDWR, EPERM},
-        {"directory", [] { ASSERT_EQ(mkdir(kPath, 0755), 0); }, O_RDONLY, EPERM},
-        {"missing", [] {}, O_RDONLY, ENOENT},
-        {"other flags", [] { RootFile(0644); }, O_RDONLY | O_TRUNC, EINVAL},
+        {"root 0644", Plant::RootFile, 0644, O_RDONLY, 0},
+        {"root 0600 read-write", Plant::RootFile, 0600, O_RDWR, 0},
+        {"root 0444 with O_CREAT", Plant::RootFile, 0444, O_RDONLY | O_CREAT, 0},
+        {"missing, created", Plant::None, 0, O_RDWR | O_CREAT, 0},
+        {"root's, another group", Plant::GroupOwnedFile, 0644, O_RDONLY, 0},
+        {"root 0666", Plant::RootFile, 0666, O_RDONLY, EPERM},
+        {"root 0664", Plant::RootFile, 0664, O_RDONLY, EPERM},
+        {"root 0602", Plant::RootFile, 0602, O_RDONLY, EPERM},
+        {"another owner's", Plant::UserFile, 0644, O_RDONLY, EPERM},
+        {"another group's writable", Plant::GroupOwnedFile, 0664, O_RDONLY, EPERM},
+        {"link to root's file", Plant::Link, 0644, O_RDONLY, ELOOP},
+        {"dangling link, O_CREAT", Plant::DanglingLink, 0, O_RDWR | O_CREAT, ELOOP},
+        {"fifo", Plant::Fifo, 0644, O_RDONLY, EPERM},
+        {"fifo read-write", Plant::Fifo, 0644, O_RDWR, EPERM},
+        {"directory", Plant::Directory, 0755, O_RDONLY, EPERM},
+        {"missing", Plant::None, 0, O_RDONLY, ENOENT},
+        {"other flags", Plant::RootFile, 0644, O_RDONLY | O_TRUNC, EINVAL},
     };
     for (const OpenCase &c : cases) {
         SCOPED_TRACE(c.name);
         unlink(kPath);
         rmdir(kPath);
         unlink("/var/victim");
-        c.plant();
+        PlantAt(c.plant, c.mode);
         errno = 0;
         const int fd = VLIBCFileOpenTrusted(kPath, c.flags, 0644);
         if (c.error != 0) {
