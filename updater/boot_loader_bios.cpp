@@ -3,6 +3,7 @@
 #include <updt/boot_loader.h>
 #include <velshw/system.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <cerrno>
@@ -106,14 +107,14 @@ int Flash() {
 } // namespace
 
 extern "C" int UPDTBiosVersionGet(void) {
-    int fd = open(UPDT_PATH_BIOS_VERSION, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(UPDT_PATH_BIOS_VERSION, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         UPDT_LOG_ERR("no BIOS version file\n");
         return -1;
     }
     char text[16] = {};
-    ssize_t n = read(fd, text, 15);
-    close(fd);
+    ssize_t n = read(fd.get(), text, 15);
+    fd.reset();
     return updt::BiosVersionParse(text, n < 0 ? 0 : static_cast<size_t>(n));
 }
 

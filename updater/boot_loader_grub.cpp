@@ -4,8 +4,8 @@
 #include <velshw/boot_lock.h>
 #include <velshw/system.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 #include <cstdlib>

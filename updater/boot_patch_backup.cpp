@@ -10,8 +10,8 @@
 #include <updt/boot_patch.h>
 #include <updt/updater.h>
 #include <vlibc/cksum.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "boot_patch_internal.h"
 #include "execute.h"

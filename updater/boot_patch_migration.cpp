@@ -14,7 +14,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "boot_patch_internal.h"
 #include "execute.h"

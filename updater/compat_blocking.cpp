@@ -12,6 +12,7 @@
 #include <vlibc/file.h>
 #include <vlibc/fs.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 #include <vlibc/service.h>
 #include <vlibc/str.h>
@@ -95,10 +96,7 @@ bool LunsWithoutRoom(const char *volume, bool *failed) {
             *failed = true;
             return false;
         }
-        VLIBSZLIST *list = sections.release();
-        int n = VLIBCFileEnumSection(conf, &list);
-        sections.reset(list);
-        return n > 0;
+        return VLIBCFileEnumSection(conf, vlibc::InOut(sections)) > 0;
     }
     return false;
 }
@@ -191,9 +189,7 @@ Stop VideoPackage(const Messages &m) {
         UPDT_LOG_ERR("Failed to allocate memory " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         return parseFailure();
     }
-    VLIBSZLIST *list = parts.release();
-    int n = VLIBCStrSep(version, "-", &list);
-    parts.reset(list);
+    int n = VLIBCStrSep(version, "-", vlibc::InOut(parts));
     if (n < 0) {
         UPDT_LOG_ERR("Failed to get Vidmere token from %s. " VLIBC_ERR_FMT, version,
                      VLIBC_ERR_ARGS);

@@ -15,7 +15,7 @@
 #include <libgen.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace {
 

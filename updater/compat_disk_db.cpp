@@ -5,8 +5,8 @@
 #include "updt_paths.h"
 
 #include <updt/extract.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 #include <cstring>

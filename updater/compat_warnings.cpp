@@ -9,6 +9,7 @@
 #include <vlibc/file.h>
 #include <vlibc/fs.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
 #include <vlibc/volume.h>
 
@@ -62,11 +63,8 @@ int PackageLists(const Messages &m, std::string &slot) {
         UPDT_LOG_ERR("Failed to allocate list");
         return -1;
     }
-    VLIBSZLIST *a = incompatible.release(), *b = never.release();
-    InUse(kIncompatible, &a);
-    InUse(kNeverSupported, &b);
-    incompatible.reset(a);
-    never.reset(b);
+    InUse(kIncompatible, vlibc::InOut(incompatible));
+    InUse(kNeverSupported, vlibc::InOut(never));
     const bool haveA = incompatible->count > 0, haveB = never->count > 0;
     if (!haveA && !haveB)
         return 0;
@@ -99,9 +97,7 @@ bool VersionPiece(const char *info, const char *delimiter, int index, const char
         UPDT_LOG_ERR("Failed to allocate memory " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         return false;
     }
-    VLIBSZLIST *list = parts.release();
-    int n = VLIBCStrSep(version, delimiter, &list);
-    parts.reset(list);
+    int n = VLIBCStrSep(version, delimiter, vlibc::InOut(parts));
     if (n < 0) {
         UPDT_LOG_ERR("Failed to get %s token from %s. " VLIBC_ERR_FMT, what, version,
                      VLIBC_ERR_ARGS);
@@ -151,9 +147,7 @@ int CheckPackageSizeFullVolume(const UPDT_PATCH_INFO &patch) {
     int err = -1;
     if (paths) {
         VLIB_FS_FILTER filter{UPDT_PATH_VOLUME_PREFIX, 0};
-        VLIBSZLIST *list = paths.release();
-        int r = VLIBFSPathEnum(&filter, &list);
-        paths.reset(list);
+        int r = VLIBFSPathEnum(&filter, vlibc::InOut(paths));
         if (r < 0) {
             UPDT_LOG_ERR("Failed to enumerate file system path, errno=%d \n", VLIBCErrGet());
         } else {

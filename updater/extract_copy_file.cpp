@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include <vlibc/log_macros.hpp>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 // The messages of these two name their origin themselves: "updater.c", the line, the operation.
 #define COPY_LOG(op, fmt, ...)                                                                     \

@@ -2,6 +2,7 @@
 #include <updt/extract.h>
 #include <velshw/mount_point.h>
 #include <vlibc/fs.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <cerrno>
@@ -32,14 +33,12 @@ extern "C" int UPDTMountRoot(const char *device) {
     // without unmounting (killed): the new mount would only stack on it, and the unmount at the
     // end would uncover it again. Taken down, said so; a mount whose device is unknown stays.
     for (int i = 0; i < kStaleMountsMax && VELSMountPointMounted(UPDT_PATH_TMPROOT) == 1; ++i) {
-        FS_INFO *info = nullptr;
-        if (FSInfoGet(UPDT_PATH_TMPROOT, &info) != 1 || info == nullptr) {
-            if (info != nullptr)
-                FSInfoFree(info);
+        vlibc::FsInfoPtr info;
+        const int found = FSInfoGet(UPDT_PATH_TMPROOT, vlibc::InOut(info));
+        if (found != 1 || !info)
             break;
-        }
         const std::string mounted = info->szDevice;
-        FSInfoFree(info);
+        info.reset();
         if (mounted == device) {
             UPDT_LOG_ERR("already mounted. dev=%s, path=%s", device, UPDT_PATH_TMPROOT);
             return 0;

@@ -10,8 +10,8 @@
 #include <vlibc/cksum.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cinttypes>
@@ -110,12 +110,8 @@ class ChildWatch {
   public:
     explicit ChildWatch(pid_t pid) : pid_(pid) {
 #ifdef SYS_pidfd_open
-        pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        pidfd_.reset(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
 #endif
-    }
-    ~ChildWatch() {
-        if (pidfd_ >= 0)
-            close(pidfd_);
     }
     ChildWatch(const ChildWatch &) = delete;
     ChildWatch &operator=(const ChildWatch &) = delete;
@@ -136,8 +132,8 @@ class ChildWatch {
             long long left = deadline - MonotonicMs();
             if (left <= 0)
                 return 0;
-            if (pidfd_ >= 0) {
-                struct pollfd p = {pidfd_, POLLIN, 0};
+            if (pidfd_) {
+                struct pollfd p = {pidfd_.get(), POLLIN, 0};
                 poll(&p, 1, static_cast<int>(left));
             } else {
                 poll(nullptr, 0, static_cast<int>(left < 20 ? left : 20));
@@ -147,7 +143,7 @@ class ChildWatch {
 
   private:
     pid_t pid_;
-    int pidfd_ = -1;
+    vlibc::UniqueFd pidfd_;
 };
 
 void ReportDecompressProgress(const std::string &target, uint64_t rootKB) {

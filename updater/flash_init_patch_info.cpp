@@ -4,7 +4,7 @@
 #include <updt/boot_patch.h>
 #include <updt/flash.h>
 #include <velshw/boot_lock.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <algorithm>
 #include <cerrno>

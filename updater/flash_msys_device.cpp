@@ -1,7 +1,7 @@
 // UPDTMSysFormat and UPDTMSysGetPartitionInfo: the msys flash driver's own format, partition
 // and partition-table requests on "/dev/mtd0".
 #include <updt/flash.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstring>

@@ -2,6 +2,7 @@
 #include "updt_log.h"
 
 #include <updt/info.h>
+#include <vlibc/owners.hpp>
 
 #include <array>
 #include <cstdio>
@@ -19,10 +20,6 @@ constexpr std::array<std::string_view, 10> kNeverListed = {
     "updater_manutil", "createvolume", "SkipCheckPackingMatch", "RedBoot.msys",  "configupdate",
 };
 constexpr std::string_view kListedDir = "sas_fw_upgrade_tool";
-
-struct DirCloser {
-    void operator()(DIR *d) const { closedir(d); }
-};
 
 // The entry's type, looked up when the directory does not tell it.
 unsigned char EntryType(DIR *dir, const struct dirent *e) {
@@ -61,7 +58,7 @@ extern "C" int UPDTListPayload(const char *szDir, char (*rgszPathInfo)[UPDT_PAYL
         UPDT_LOG_ERR("parameter cannot be NULL");
         return -1;
     }
-    std::unique_ptr<DIR, DirCloser> dir(opendir(szDir));
+    vlibc::UniqueDir dir(opendir(szDir));
     if (!dir) {
         UPDT_LOG_ERR("failed to open %s directory", szDir);
         return -5;

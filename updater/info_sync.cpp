@@ -4,23 +4,23 @@
 
 #include <updt/info.h>
 #include <velshw/system.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 extern "C" int UPDTSyncFS(void) {
-    int fd = open("/", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open("/", O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         UPDT_LOG_ERR("Open failed: %m");
         return -1;
     }
     int rc = 0;
-    if (syncfs(fd) != 0) {
+    if (syncfs(fd.get()) != 0) {
         UPDT_LOG_ERR("Failed syncfs: %m");
         rc = -1;
     }
-    close(fd);
     return rc;
 }
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "updt_paths.h"
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <updt/space.h>
 #include <vlibc/conf.h>
 #include <vlibc/device.h>
+#include <vlibc/owners.hpp>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -57,14 +58,14 @@ extern "C" bool UPDTSysPartitionHasRoom(uint64_t neededKB) {
     const uint64_t wanted = WithReserve(neededKB);
     uint64_t capacityKB = 0;
     if (VLIBCConfSupportRaid() == 1) {
-        int fd = open(UPDT_PATH_SYS_RAID_DEVICE, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        vlibc::UniqueFd fd(open(UPDT_PATH_SYS_RAID_DEVICE, O_RDONLY | O_CLOEXEC));
+        if (!fd) {
             UPDT_LOG_ERR("Failed to open [%s]", UPDT_PATH_SYS_RAID_DEVICE);
             return false;
         }
         uint64_t bytes = 0;
-        int rc = ioctl(fd, BLKGETSIZE64, &bytes);
-        close(fd);
+        int rc = ioctl(fd.get(), BLKGETSIZE64, &bytes);
+        fd.reset();
         if (rc != 0) {
             UPDT_LOG_ERR("Failed to ioctl get size [BLKGETSIZE64]");
             return false;

@@ -3,9 +3,9 @@
 #include <updt/hook.h>
 #include <velsha/ha.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 #include <vlibc/service.h>
-#include <vlibc/unique_fd.hpp>
 
 #include "updt_file.h"
 #include "updt_hook_internal.h"
@@ -53,13 +53,13 @@ int LocalKpti() {
         UPDT_LOG_ERR("Failed to get KPTI setting");
         return -1;
     }
-    char *out = nullptr;
-    if (UPDTReadStreamAll(p.get(), &out) == 0) {
+    vlibc::FreePtr<char> out;
+    if (UPDTReadStreamAll(p.get(), vlibc::InOut(out)) == 0) {
         UPDT_LOG_ERR("Failed to read process output");
         return -1;
     }
-    Json reply(json_tokener_parse(out));
-    free(out);
+    Json reply(json_tokener_parse(out.get()));
+    out.reset();
     json_object *data = nullptr;
     int enabled = -1;
     if (reply && json_object_is_type(reply.get(), json_type_object) &&
@@ -132,13 +132,13 @@ extern "C" int UPDTHASetRemoteKPTI(bool enable) {
         UPDT_LOG_ERR("Can't open remote response file: %s", answer);
         return 0;
     }
-    char *text = nullptr;
-    if (UPDTReadStreamAll(f.get(), &text) == 0) {
+    vlibc::FreePtr<char> text;
+    if (UPDTReadStreamAll(f.get(), vlibc::InOut(text)) == 0) {
         UPDT_LOG_ERR("Can't read remote response: %s", answer);
         return 0;
     }
-    Json reply(json_tokener_parse(text));
-    free(text);
+    Json reply(json_tokener_parse(text.get()));
+    text.reset();
     if (JsonBool(reply.get(), "success") != 1) {
         UPDT_LOG_ERR("WebAPI failure: %s", answer);
         return 0;
@@ -182,34 +182,36 @@ extern "C" size_t UPDTReadStreamAll(FILE *stream, char **out) {
     }
     constexpr size_t kBlock = 1024;
     size_t cap = kBlock, len = 0;
-    char *buf = static_cast<char *>(calloc(cap, 1));
-    if (buf == nullptr) {
+    vlibc::FreePtr<char> buf(static_cast<char *>(calloc(cap, 1)));
+    if (!buf) {
         UPDT_LOG_ERR("Can't calloc: %m");
         return 0;
     }
     for (;;) {
-        size_t n = fread(buf + len, 1, kBlock, stream);
+        size_t n = fread(buf.get() + len, 1, kBlock, stream);
         len += n;
         if (n == kBlock) {
-            char *grown = static_cast<char *>(realloc(buf, cap + kBlock));
+            char *grown = static_cast<char *>(realloc(buf.get(), cap + kBlock));
             if (grown == nullptr) {
                 UPDT_LOG_ERR("Can't realloc: %m");
-                free(buf);
                 return 0;
             }
-            buf = grown;
+            (void)buf.release(); // moved by realloc
+            buf.reset(grown);
             cap += kBlock;
             continue;
         }
         if (ferror(stream)) {
             UPDT_LOG_ERR("Can't read from pipe: %m");
-            free(buf);
             return 0;
         }
         break;
     }
-    buf[len] = '\0';
-    char *shrunk = static_cast<char *>(realloc(buf, len + 1));
-    *out = shrunk != nullptr ? shrunk : buf;
+    buf.get()[len] = '\0';
+    if (char *shrunk = static_cast<char *>(realloc(buf.get(), len + 1))) {
+        (void)buf.release(); // moved by realloc
+        buf.reset(shrunk);
+    }
+    *out = buf.release();
     return len + 1;
 }

@@ -2,8 +2,8 @@
 // and out; run as "reboot" it powers the appliance off and has the board power it on again.
 #include <updt/reboot.h>
 #include <velshw/system.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <csignal>

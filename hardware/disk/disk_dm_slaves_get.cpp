@@ -4,6 +4,7 @@
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,9 +31,7 @@ int SelfListGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {
         VELSHW_LOG_ERR("Can't get the device name %s", szDevice);
         return -1;
     }
-    VLIBSZLIST *raw = list.release();
-    int rc = VLIBCSzListPush(&raw, name);
-    list.reset(raw);
+    int rc = VLIBCSzListPush(vlibc::InOut(list), name);
     if (rc < 0) {
         VELSHW_LOG_ERR("Failed to alloc disk list");
         return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
@@ -76,9 +75,7 @@ int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wai
             VELSHW_LOG_ERR("Failed to alloc disk list");
             return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         }
-        VLIBSZLIST *raw = list.release();
-        int n = VLIBCFileEnumDir(dir, nullptr, &raw, FILE_ENUM_DIR);
-        list.reset(raw);
+        int n = VLIBCFileEnumDir(dir, nullptr, vlibc::InOut(list), FILE_ENUM_DIR);
         if (n == 1 || n == 2) {
             *ppslDiskList = list.release();
             return 0;

@@ -1,7 +1,7 @@
 // VELSDiskIsSSD: a disk that does not rotate.
 #include <velshw/disk.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <fcntl.h>
 

@@ -3,7 +3,7 @@
 #include <velshw/disk_port.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstring>
 #include <dirent.h>
@@ -22,14 +22,11 @@ constexpr int kErrListTooLong = 0xBE00;
 
 std::vector<std::string> ScsiHosts() {
     std::vector<std::string> hosts;
-    struct dirent **entries = nullptr;
-    int n = scandir(VELSHW_DIR_SYS_SCSI_HOST, &entries, nullptr, alphasort);
-    for (int i = 0; i < n; i++) {
-        if (fnmatch("host*", entries[i]->d_name, 0) == 0)
-            hosts.emplace_back(entries[i]->d_name);
-        free(entries[i]);
-    }
-    free(entries);
+    vlibc::DirEntries entries;
+    entries.count = scandir(VELSHW_DIR_SYS_SCSI_HOST, &entries.names, nullptr, alphasort);
+    for (int i = 0; i < entries.count; i++)
+        if (fnmatch("host*", entries.names[i]->d_name, 0) == 0)
+            hosts.emplace_back(entries.names[i]->d_name);
     return hosts;
 }
 

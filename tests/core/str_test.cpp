@@ -1,7 +1,7 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <gtest/gtest.h>
 

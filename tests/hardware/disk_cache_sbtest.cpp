@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "velshw_disk_status_internal.h"
@@ -73,11 +74,13 @@ TEST(VELSDiskCacheFileOpen, UntrustedFilesRefused) {
     ASSERT_EQ(symlink((kDir + "sda/real").c_str(), (kDir + "sda/link").c_str()), 0);
     Attr("sda", "foreign", "7\n");
     ASSERT_EQ(chown((kDir + "sda/foreign").c_str(), 1000, 1000), 0);
+    Attr("sda", "open", "7\n");
+    ASSERT_EQ(chmod((kDir + "sda/open").c_str(), 0666), 0);
     vt::MkdirP(kDir + "sda/dir");
     int value = 0;
     EXPECT_EQ(VELSDiskCacheIntGet("/dev/sda", "real", &value), 0);
     EXPECT_EQ(value, 7);
-    for (const char *attr : {"link", "foreign", "dir"}) {
+    for (const char *attr : {"link", "foreign", "open", "dir"}) {
         EXPECT_EQ(VELSDiskCacheFileOpen("/dev/sda", attr), nullptr) << attr;
         EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED) << attr;
     }

@@ -13,7 +13,7 @@
 #include <velshw/disk_status.h>
 #include <velshw/smart.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>

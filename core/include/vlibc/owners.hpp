@@ -1,7 +1,9 @@
-// Owners of a file descriptor and of memory from malloc, for C++ callers (the libraries and
-// their tests). One owner per resource: use these instead of a local deleter.
+// Owners of the C library's resources (a file descriptor, memory from malloc, a stream, a
+// directory stream), for C++ callers (the libraries and their tests). One owner per resource:
+// use these instead of a local deleter or a hand-written close.
 #pragma once
 
+#include <dirent.h>
 #include <memory>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +38,12 @@ class UniqueFd {
             close(fd_);
         fd_ = fd;
     }
+    // Closes now and gives close's result (0 when there was none): a writer whose data a
+    // failed close can lose checks it.
+    int Close() {
+        const int fd = release();
+        return fd >= 0 ? close(fd) : 0;
+    }
 
   private:
     int fd_;
@@ -52,6 +60,27 @@ struct FileCloser {
 };
 // A stream from fopen or fdopen (not one from popen: that one is closed by pclose).
 using UniqueFile = std::unique_ptr<FILE, FileCloser>;
+
+struct DirCloser {
+    void operator()(DIR *d) const { closedir(d); }
+};
+// A directory stream from opendir or fdopendir.
+using UniqueDir = std::unique_ptr<DIR, DirCloser>;
+
+// The entries scandir gives: fill names and count from its call (a negative count holds none);
+// each entry and the array are freed at the end.
+struct DirEntries {
+    struct dirent **names = nullptr;
+    int count = 0;
+    DirEntries() = default;
+    DirEntries(const DirEntries &) = delete;
+    DirEntries &operator=(const DirEntries &) = delete;
+    ~DirEntries() {
+        for (int i = 0; i < count; ++i)
+            free(names[i]);
+        free(names);
+    }
+};
 
 // Lends an owner's object to a C function that takes its address and may move it (a list or a
 // hash that grows): once the call's full expression ends, the owner holds whatever the pointer
