@@ -202,9 +202,8 @@ TEST_F(DiskIsDeviceMapper, BadKernelFiles) {
     char model[64];
     EXPECT_EQ(velshw::DiskModelGet("/dev/loop", model, sizeof(model), root()), -1);
     EXPECT_EQ(velshw::DiskIsSSD("/dev/loop", root()), -1);
-    vt::WriteFile(root_ +
-                      "/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/model",
-                  "");
+    vt::WriteFile(
+        root_ + "/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/model", "");
     EXPECT_EQ(velshw::DiskModelGet("/dev/sda", model, sizeof(model), root()), -1);
     EXPECT_TRUE(vt::LoggedContains("Failed get disk model"));
 }
