@@ -7,6 +7,8 @@
 #include <vlibc/list.h>
 #include <vlibc/owners.hpp>
 
+#include "support/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,12 +48,7 @@ List MakeList(const std::vector<std::string> &items) {
     return List(l);
 }
 
-std::vector<std::string> Entries(const VLIBSZLIST *l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l->count; ++i)
-        out.push_back(VLIBCSzListGet(l, i));
-    return out;
-}
+using vels::test::Entries;
 
 uint64_t TotalBytes(const std::string &path) {
     struct statfs st {};
