@@ -2,8 +2,8 @@
 // waited for with its status kept whatever SIGCHLD's setting.
 #include <vlibc/error.h>
 #include <vlibc/lock.h>
-#include <vlibc/proc.h>
 #include <vlibc/owners.hpp>
+#include <vlibc/proc.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -24,7 +24,8 @@ constexpr int kErrListTooLong = 0xBE00;
 std::vector<std::string> ScsiHosts(const char *root) {
     std::vector<std::string> hosts;
     vlibc::DirEntries entries;
-    entries.count = scandir(velshw::UnderRoot(root, VELSHW_DIR_SYS_SCSI_HOST).c_str(), &entries.names, nullptr, alphasort);
+    entries.count = scandir(velshw::UnderRoot(root, VELSHW_DIR_SYS_SCSI_HOST).c_str(),
+                            &entries.names, nullptr, alphasort);
     for (int i = 0; i < entries.count; i++)
         if (fnmatch("host*", entries.names[i]->d_name, 0) == 0)
             hosts.emplace_back(entries.names[i]->d_name);
