@@ -140,7 +140,7 @@ TEST_P(WriteFileLockedPlanted, IsReplacedByAFreshFile) {
     EXPECT_EQ(ReadFile(victim), "keep");
     struct stat st {};
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_TRUE(S_ISREG(st.st_mode)); // reading a FIFO would wait for ever
     EXPECT_EQ(st.st_nlink, 1u);
     EXPECT_EQ(ReadFile(path), "A:10:      ");
 }
