@@ -61,9 +61,7 @@ int InstalledGrubVersion() {
 
 // "/bin/grep -i VelsBootLoader.conf checksum.vels > /tmp/checksum.vels.boot1", then the copy
 // of the configuration to "EFI/boot/" of the mounted factory partition.
-int CopyBootLoader() {
-    char workFile[128];
-    snprintf(workFile, sizeof(workFile), "%s/%s.boot1", UPDT_PATH_TMP_DIR, kChecksumFile);
+int CopyBootLoaderWith(const char *workFile) {
     vlibc::UniqueFd fd(updt::OpenFreshFile(workFile));
     int status =
         updt::Command(UPDT_TOOL_GREP, {"-i", kBootLoaderConf, kChecksumFile}).RunTo(fd.get());
@@ -83,6 +81,15 @@ int CopyBootLoader() {
         return -1;
     }
     return 0;
+}
+
+// The work file lives only for the copy, whatever its outcome.
+int CopyBootLoader() {
+    char workFile[128];
+    snprintf(workFile, sizeof(workFile), "%s/%s.boot1", UPDT_PATH_TMP_DIR, kChecksumFile);
+    int result = CopyBootLoaderWith(workFile);
+    unlink(workFile);
+    return result;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "updt_paths.h"
@@ -18,14 +19,56 @@ namespace {
 
 constexpr int kLockRetries = 20; // tries after the first one
 constexpr useconds_t kLockPauseUs = 337;
+// An entry planted again after each removal cannot keep the writer busy for ever.
+constexpr int kOpenAttempts = 4;
 
-// The files live in /tmp: never follow a link planted there.
+// The files live in /tmp, where anyone may put something first. Only a regular file with no
+// other name is written; a link, a second name of another file, a FIFO or a directory would take
+// the text elsewhere or keep it from the upgrade machinery.
+bool PlainFile(const struct stat &st) {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Takes away what is at path without following it; an empty directory goes too.
+bool RemovePlanted(const char *path) {
+    if (unlink(path) == 0 || errno == ENOENT)
+        return true;
+    return errno == EISDIR && rmdir(path) == 0;
+}
+
+// "r+" on the file that is there, else "w" on a fresh one (never truncated: whatever is there
+// may be locked by someone else; the text is written over it).
 int OpenForWrite(const char *path) {
-    int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0)
-        return fd;
-    // No O_TRUNC: whatever is there may be locked by someone else; the text is written over it.
-    return open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        struct stat st;
+        if (lstat(path, &st) != 0) {
+            if (errno != ENOENT)
+                return -1;
+            int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd >= 0 || errno != EEXIST)
+                return fd;
+            continue; // planted meanwhile: the next round looks at it
+        }
+        if (!PlainFile(st)) {
+            if (!RemovePlanted(path))
+                return -1;
+            continue;
+        }
+        // O_NONBLOCK: a FIFO swapped in since the look above must not hold the writer.
+        int fd = open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EISDIR)
+                continue;
+            return -1;
+        }
+        struct stat opened;
+        if (fstat(fd, &opened) == 0 && PlainFile(opened) && opened.st_ino == st.st_ino &&
+            opened.st_dev == st.st_dev)
+            return fd;
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool TakeLock(int fd, int wait) {

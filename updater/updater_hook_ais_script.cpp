@@ -156,6 +156,16 @@ std::string SedInsertBefore(const std::string &pattern, const std::string &branc
     return out.str();
 }
 
+const char *BranchCheckPatch() {
+    return kCheckPatch;
+}
+const char *BranchStartPassive() {
+    return kStartPassive;
+}
+const char *BranchUpdtPre() {
+    return kUpdtPre;
+}
+
 std::string SedCheckPatch() {
     return SedInsertBefore("P_CHKREQ)", kCheckPatch);
 }

@@ -4,15 +4,19 @@
 #include <updt/hook.h>
 #include <velsha/ha.h>
 #include <vlibc/proc.h>
+#include <vlibc/unique_fd.hpp>
 
 #include "updt_hook_internal.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace updt::hook {
 
@@ -47,9 +51,63 @@ std::string ToolLine(const char *tool, const char *option) {
     return line;
 }
 
-int SedInto(const std::string &script) {
-    if (VLIBCExecl(UPDT_TOOL_SED, PROC_FORK_STD, "-i", script.c_str(), UPDT_PATH_HA_AIS_WORK,
-                   nullptr) != 0) {
+// The working copy's directory: root's, and writable by nobody else, so that no one else can put
+// a link in the copy's place or swap the copy between the edit and rsync. A link in the
+// directory's own place is not followed.
+bool WorkDirTrusted() {
+    const std::string work = UPDT_PATH_HA_AIS_WORK;
+    const std::string dir = work.substr(0, work.rfind('/'));
+    struct stat st;
+    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The package's handler script copied to a fresh working copy: whatever was at the copy's name
+// goes first, so the copy is written through no link.
+bool MakeWorkCopy(const HaLayout &layout) {
+    if (!WorkDirTrusted() || (unlink(UPDT_PATH_HA_AIS_WORK) != 0 && errno != ENOENT) ||
+        VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD, "-f", layout.ais, UPDT_PATH_HA_AIS_WORK, nullptr) !=
+            0) {
+        UPDT_LOG_ERR("Failed to recover file: %s", UPDT_PATH_HA_AIS_WORK);
+        return false;
+    }
+    return true;
+}
+
+// How often text stands in the working copy; -1 when the copy cannot be read.
+long CountInWorkCopy(const std::string &text) {
+    vlibc::UniqueFd fd(open(UPDT_PATH_HA_AIS_WORK, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd)
+        return -1;
+    std::string content;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    long count = 0;
+    for (size_t at = content.find(text); at != std::string::npos;
+         at = content.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// One insertion into the working copy. A pattern that matches no line inserts nothing and sed
+// still succeeds: the peer would get a script without the branch and never answer, so the
+// branch must be there once more than before.
+int SedInto(const std::string &script, const char *branch) {
+    const std::string inserted = std::string(branch) + "\n";
+    const long before = CountInWorkCopy(inserted);
+    if (before < 0 ||
+        VLIBCExecl(UPDT_TOOL_SED, PROC_FORK_STD, "-i", script.c_str(), UPDT_PATH_HA_AIS_WORK,
+                   nullptr) != 0 ||
+        CountInWorkCopy(inserted) <= before) {
         UPDT_LOG_ERR("Failed to sed file: %s", UPDT_PATH_HA_AIS_WORK);
         return -1;
     }
@@ -94,13 +152,10 @@ int PatchAisOnPeer(const HaLayout &layout, bool legacy) {
         UPDT_LOG_ERR("Failed to get remote drbd ip");
         return -1;
     }
-    if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD, "-f", layout.ais, UPDT_PATH_HA_AIS_WORK, nullptr) !=
-        0) {
-        UPDT_LOG_ERR("Failed to recover file: %s", UPDT_PATH_HA_AIS_WORK);
+    if (!MakeWorkCopy(layout))
         return -1;
-    }
     if (legacy) {
-        if (SedInto(SedUpdtPre()) != 0 || ToPeer(layout, drbdIp) != 0)
+        if (SedInto(SedUpdtPre(), BranchUpdtPre()) != 0 || ToPeer(layout, drbdIp) != 0)
             return -1;
         const std::string node = "--node=" + remote;
         if (VLIBCExecl(UPDT_TOOL_CRM_NODE_LEGACY, PROC_FORK_STD, node.c_str(), "--mesg=UPDT_PRE",
@@ -113,7 +168,8 @@ int PatchAisOnPeer(const HaLayout &layout, bool legacy) {
     if (VLIBCExecl(layout.tool, PROC_FORK_STD, "--send-webapi-to-remote", "VELS.Core.Upgrade",
                    "status", "1", nullptr) != 0)
         UPDT_LOG_ERR("Failed to send remote webapi, continue");
-    if (SedInto(SedCheckPatch()) != 0 || SedInto(SedStartPassive()) != 0)
+    if (SedInto(SedCheckPatch(), BranchCheckPatch()) != 0 ||
+        SedInto(SedStartPassive(), BranchStartPassive()) != 0)
         return -1;
     return ToPeer(layout, drbdIp);
 }

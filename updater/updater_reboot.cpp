@@ -90,6 +90,10 @@ int BiosClock(VELS_BIOS_TIME *now) {
 
 } // namespace
 
+bool ClockTimeValid(int second, int minute, int hour) {
+    return second >= 0 && second <= 59 && minute >= 0 && minute <= 59 && hour >= 0 && hour <= 23;
+}
+
 void NextPowerOn(int second, int minute, int hour, int increment, int *nextMinute, int *nextHour) {
     minute += increment + (second > 29 ? 1 : 0);
     if (minute > 59) {
@@ -127,14 +131,17 @@ extern "C" int UPDTRebootPrepare(void) {
         hour = now.hour;
         increment = rb::kBiosIncrement;
     }
-    int nextMinute, nextHour;
-    rb::NextPowerOn(second, minute, hour, increment, &nextMinute, &nextHour);
+    // A clock that names no time of day gives no power-on time: wrapping its fields would make
+    // one up.
+    int nextMinute = 0, nextHour = 0;
+    const bool valid = rb::ClockTimeValid(second, minute, hour);
+    if (valid)
+        rb::NextPowerOn(second, minute, hour, increment, &nextMinute, &nextHour);
     VELS_POWER_SCHEDULE request{};
     request.count = 1;
     request.enabled = 1;
     request.entries[0] = {static_cast<uint8_t>(nextMinute), static_cast<uint8_t>(nextHour), 0x7F};
-    if (nextMinute < 0 || nextMinute > 255 || nextHour < 0 || nextHour > 255 ||
-        VELSAutoPowerOnSet(&request) != 0) {
+    if (!valid || VELSAutoPowerOnSet(&request) != 0) {
         UPDT_LOG_ERR("Failed to set next power-on. please do it manually.");
         return -1;
     }

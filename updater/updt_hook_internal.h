@@ -25,6 +25,10 @@ std::string SedInsertBefore(const std::string &pattern, const std::string &branc
 std::string SedCheckPatch();
 std::string SedStartPassive();
 std::string SedUpdtPre();
+// The branches they insert, as the script holds them afterwards (each line ended by sed).
+const char *BranchCheckPatch();
+const char *BranchStartPassive();
+const char *BranchUpdtPre();
 
 // The wait between two looks for the peer's answer (usleep; tests pass their own).
 extern void (*PollSleep)(unsigned int microseconds);

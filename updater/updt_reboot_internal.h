@@ -3,6 +3,9 @@
 
 namespace updt::reboot {
 
+// Whether hour:minute:second is a time of day.
+bool ClockTimeValid(int second, int minute, int hour);
+
 // The time of day `increment` minutes after hour:minute:second, rounded up to the next minute
 // from half a minute on.
 void NextPowerOn(int second, int minute, int hour, int increment, int *nextMinute, int *nextHour);

@@ -18,8 +18,9 @@ bool DevNameFromPath(const char *szPath, char *szName, size_t size) {
     size_t n = strcspn(p, " \t\n\v\f\r");
     if (n == 0)
         return false;
+    // A cut name would be another disk's.
     if (n > size - 1)
-        n = size - 1;
+        return false;
     memcpy(szName, p, n);
     szName[n] = '\0';
     if (strchr(szName, '/') != nullptr || strcmp(szName, ".") == 0 || strcmp(szName, "..") == 0) {

@@ -31,4 +31,18 @@ TEST(NextPowerOn, RoundsAndWraps) {
     }
 }
 
+TEST(ClockTimeValid, OnlyTimesOfDay) {
+    struct Case {
+        int second, minute, hour;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, true},    {59, 59, 23, true}, {10, 61, 25, false}, {0, 0, 24, false},
+        {0, 60, 23, false}, {0, 75, 12, false}, {60, 0, 12, false},  {-1, 0, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(updt::reboot::ClockTimeValid(c.second, c.minute, c.hour), c.valid)
+            << c.hour << ":" << c.minute << ":" << c.second;
+}
+
 } // namespace
