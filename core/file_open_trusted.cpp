@@ -1,4 +1,5 @@
-// VLIBCFileOpenTrusted: a file of root's, checked on the descriptor that is then read.
+// VLIBCFileOpenTrusted, VLIBCDirIsTrusted: a file or directory of root's, checked on the
+// descriptor that is then used.
 #include <vlibc/owners.hpp>
 #include <vlibc/trusted_file.h>
 
@@ -10,8 +11,8 @@ namespace {
 
 // Root's regular file that nobody else may change: a file others may write says nothing
 // about what root meant.
-bool Trusted(const struct stat &st) {
-    return S_ISREG(st.st_mode) && st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool RootsAlone(const struct stat &st) {
+    return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 } // namespace
@@ -28,7 +29,7 @@ extern "C" int VLIBCFileOpenTrusted(const char *szPath, int flags, mode_t mode) 
     struct stat st;
     if (fstat(fd.get(), &st) != 0)
         return -1;
-    if (!Trusted(st)) {
+    if (!S_ISREG(st.st_mode) || !RootsAlone(st)) {
         errno = EPERM;
         return -1;
     }
@@ -36,4 +37,12 @@ extern "C" int VLIBCFileOpenTrusted(const char *szPath, int flags, mode_t mode) 
     if (status < 0 || fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) != 0)
         return -1;
     return fd.release();
+}
+
+extern "C" int VLIBCDirIsTrusted(const char *szPath) {
+    if (szPath == nullptr)
+        return 0;
+    vlibc::UniqueFd fd(open(szPath, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    return fd && fstat(fd.get(), &st) == 0 && S_ISDIR(st.st_mode) && RootsAlone(st) ? 1 : 0;
 }

@@ -3,8 +3,9 @@
 // sent to the peer.
 #include <updt/hook.h>
 #include <velsha/ha.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/trusted_file.h>
 
 #include "updt_hook_internal.h"
 #include "updt_log.h"
@@ -56,10 +57,7 @@ std::string ToolLine(const char *tool, const char *option) {
 // directory's own place is not followed.
 bool WorkDirTrusted() {
     const std::string work = UPDT_PATH_HA_AIS_WORK;
-    const std::string dir = work.substr(0, work.rfind('/'));
-    struct stat st;
-    return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == 0 &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return VLIBCDirIsTrusted(work.substr(0, work.rfind('/')).c_str()) == 1;
 }
 
 // The package's handler script copied to a fresh working copy: whatever was at the copy's name

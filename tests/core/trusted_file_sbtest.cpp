@@ -136,4 +136,43 @@ TEST(VLIBCFileOpenTrusted, StreamReadsAndWrites) {
     EXPECT_EQ(vt::ReadFile(kPath), "TEXT\n");
 }
 
+TEST(VLIBCDirIsTrusted, OnlyRootsDirectoryThatNobodyElseWrites) {
+    VELS_REQUIRE_SANDBOX();
+    struct DirCase {
+        const char *name;
+        Plant plant;
+        mode_t mode;
+        uid_t owner;
+        int trusted;
+    };
+    const DirCase cases[] = {
+        {"root 0755", Plant::Directory, 0755, 0, 1},
+        {"root 0700", Plant::Directory, 0700, 0, 1},
+        {"root 0775", Plant::Directory, 0775, 0, 0},
+        {"root 1777", Plant::Directory, 01777, 0, 0},
+        {"another owner's 0755", Plant::Directory, 0755, 1000, 0},
+        {"link to a root directory", Plant::Link, 0755, 0, 0},
+        {"regular file", Plant::RootFile, 0644, 0, 0},
+        {"missing", Plant::None, 0, 0, 0},
+    };
+    for (const DirCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(kPath);
+        rmdir(kPath);
+        if (c.plant == Plant::Link) {
+            rmdir("/var/rootdir");
+            ASSERT_EQ(mkdir("/var/rootdir", c.mode), 0);
+            ASSERT_EQ(symlink("/var/rootdir", kPath), 0);
+        } else {
+            PlantAt(c.plant, c.mode);
+        }
+        if (c.plant == Plant::Directory) {
+            ASSERT_EQ(chmod(kPath, c.mode), 0); // past the umask
+            ASSERT_EQ(chown(kPath, c.owner, c.owner), 0);
+        }
+        EXPECT_EQ(VLIBCDirIsTrusted(kPath), c.trusted);
+    }
+    EXPECT_EQ(VLIBCDirIsTrusted(nullptr), 0);
+}
+
 } // namespace

@@ -18,6 +18,10 @@ VLIBC_BEGIN_DECLS
  * other flags. Sets no error record. */
 int VLIBCFileOpenTrusted(const char *szPath, int flags, mode_t mode);
 
+/* 1 when szPath is a directory, reached without a symbolic link, owned by root and writable by
+ * nobody but its owner (so nobody else can plant or swap a name in it); else 0. */
+int VLIBCDirIsTrusted(const char *szPath);
+
 VLIBC_END_DECLS
 
 #ifdef __cplusplus
