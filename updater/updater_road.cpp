@@ -28,7 +28,7 @@
 #include <utility>
 
 #include "execute.h"
-#include "extract_internal.h"
+#include "extract/extract_internal.h"
 #include "road.h"
 #include "updt_builds.h"
 #include "updt_file.h"

@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "velshw_disk_status_internal.h"
+#include "disk/velshw_disk_status_internal.h"
 
 namespace vt = vels::test;
 

@@ -5,7 +5,7 @@
 
 #include <velshw/disk_compat.h>
 
-#include "velshw_disk_compat_internal.h"
+#include "disk/velshw_disk_compat_internal.h"
 #include "velshw_json.h"
 
 #include <gtest/gtest.h>

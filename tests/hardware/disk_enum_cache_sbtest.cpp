@@ -7,7 +7,7 @@
 #include <velshw/disk_info.h>
 #include <vlibc/error.h>
 
-#include "velshw_disk_enum_internal.h"
+#include "disk/velshw_disk_enum_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "velshw_smart_internal.h"
+#include "smartctl/velshw_smart_internal.h"
 
 namespace vt = vels::test;
 

@@ -8,7 +8,7 @@
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
 
-#include "velshw_drive_bundle_internal.h"
+#include "drive_bundle/velshw_drive_bundle_internal.h"
 #include "velshw_json.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "support/standins.h"
 #include "support/syslog.h"
 
-#include "updt_hook_internal.h"
+#include "hooks/updt_hook_internal.h"
 #include "velsvault_internal.h"
 
 #include <updt/hook.h>

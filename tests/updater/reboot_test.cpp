@@ -1,5 +1,5 @@
 // The power-on time of the reboot stand-in.
-#include "updt_reboot_internal.h"
+#include "reboot/updt_reboot_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "support/standins.h"
 #include "support/syslog.h"
 
-#include "space_internal.h"
+#include "space/space_internal.h"
 
 #include <updt/info.h>
 #include <updt/space.h>
