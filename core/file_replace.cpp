@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,65 +50,19 @@ bool WriteAll(int fd, const char *data, size_t size) {
     return true;
 }
 
-// The temporary file being written; removed unless it was renamed over the target.
-class Temp {
-  public:
-    explicit Temp(const char *path) : path_(path) {}
-    Temp(const Temp &) = delete;
-    Temp &operator=(const Temp &) = delete;
-    ~Temp() {
-        if (created_) {
-            int saved = errno;
-            fd_.reset();
-            unlink(path_);
-            errno = saved;
-        }
-    }
-
-    // 0 or ERR_OPEN_FAILED. A leftover of an interrupted writer goes first; then only a file
-    // created here is written, never one (or a link) that someone put in its place since.
-    int Create(unsigned int mode) {
-        unlink(path_); // whatever stays in the way makes the exclusive creation fail
-        fd_.reset(open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
-        if (!fd_)
-            return ERR_OPEN_FAILED;
-        created_ = true;
-        return 0;
-    }
-    int fd() const { return fd_.get(); }
-
-    // The owner and permission bits of the file to be replaced, where they differ from what
-    // the creation gave (a file system that cannot hold them gives the same to both).
-    int Match(const struct stat &want) {
-        struct stat st {};
-        if (fstat(fd_.get(), &st) != 0)
-            return ERR_WRITE_FAILED;
-        if ((st.st_uid != want.st_uid || st.st_gid != want.st_gid) &&
-            fchown(fd_.get(), want.st_uid, want.st_gid) != 0)
-            return ERR_WRITE_FAILED;
-        if ((st.st_mode & 07777) != (want.st_mode & 07777) &&
-            fchmod(fd_.get(), want.st_mode & 07777) != 0)
-            return ERR_RENAME_FAILED;
-        return 0;
-    }
-
-    // Flushes the content, renames it over target and flushes the directory. 0 or a code.
-    int Commit(const char *target) {
-        if (fsync(fd_.get()) != 0)
-            return ERR_WRITE_FAILED;
-        if (close(fd_.release()) != 0)
-            return ERR_WRITE_FAILED;
-        if (rename(path_, target) != 0)
-            return ERR_RENAME_FAILED;
-        created_ = false;
-        return Sync(DirOf(target).c_str(), O_DIRECTORY);
-    }
-
-  private:
-    const char *path_;
-    vlibc::UniqueFd fd_;
-    bool created_ = false;
-};
+// The owner and permission bits of the file to be replaced, where they differ from what the
+// creation gave (a file system that cannot hold them gives the same to both).
+int Match(int fd, const struct stat &want) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return ERR_WRITE_FAILED;
+    if ((st.st_uid != want.st_uid || st.st_gid != want.st_gid) &&
+        fchown(fd, want.st_uid, want.st_gid) != 0)
+        return ERR_WRITE_FAILED;
+    if ((st.st_mode & 07777) != (want.st_mode & 07777) && fchmod(fd, want.st_mode & 07777) != 0)
+        return ERR_RENAME_FAILED;
+    return 0;
+}
 
 // Records code (0: none) and gives 0 or -1, with errno as the failing call left it.
 int Result(int code) {
@@ -125,6 +80,97 @@ bool SameDirectory(const char *path, const char *tempPath) {
 
 } // namespace
 
+namespace vlibc {
+
+FileReplacement::~FileReplacement() {
+    if (created_) {
+        int saved = errno;
+        fd_.reset();
+        unlink(name_.c_str());
+        errno = saved;
+    }
+}
+
+int FileReplacement::Create(const char *target, const char *tempPath, unsigned int mode,
+                            int extraFlags) {
+    if (target == nullptr || tempPath == nullptr || !SameDirectory(target, tempPath)) {
+        errno = EINVAL;
+        return ERR_BAD_PARAMETERS;
+    }
+    // A leftover of an interrupted writer goes first; then only a file created here is
+    // written, never one (or a link) that someone put in its place since.
+    unlink(tempPath);
+    fd_.reset(open(tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | extraFlags,
+                   mode & 07777));
+    if (!fd_)
+        return ERR_OPEN_FAILED;
+    target_ = target;
+    name_ = tempPath;
+    created_ = true;
+    return 0;
+}
+
+int FileReplacement::CreateUnique(const char *target) {
+    if (target == nullptr) {
+        errno = EINVAL;
+        return ERR_BAD_PARAMETERS;
+    }
+    std::string name = std::string(target) + ".XXXXXX";
+    fd_.reset(mkostemp(name.data(), O_CLOEXEC));
+    if (!fd_)
+        return ERR_OPEN_FAILED;
+    target_ = target;
+    name_ = std::move(name);
+    created_ = true;
+    return 0;
+}
+
+int FileReplacement::Adopt(const char *target, const char *tempPath) {
+    if (target == nullptr || tempPath == nullptr || !SameDirectory(target, tempPath)) {
+        errno = EINVAL;
+        return ERR_BAD_PARAMETERS;
+    }
+    // The name is this owner's even when it cannot be opened: it is removed all the same.
+    target_ = target;
+    name_ = tempPath;
+    created_ = true;
+    fd_.reset(open(tempPath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    return fd_ ? 0 : ERR_OPEN_FAILED;
+}
+
+int FileReplacement::Write(const void *data, size_t size) {
+    return WriteAll(fd_.get(), static_cast<const char *>(data), size) ? 0 : ERR_WRITE_FAILED;
+}
+
+int FileReplacement::Sync() {
+    return fsync(fd_.get()) == 0 ? 0 : ERR_WRITE_FAILED;
+}
+
+int FileReplacement::Close() {
+    return fd_.Close() == 0 ? 0 : ERR_WRITE_FAILED;
+}
+
+int FileReplacement::Rename() {
+    fd_.reset();
+    if (!created_) {
+        errno = EBADF;
+        return ERR_RENAME_FAILED;
+    }
+    if (rename(name_.c_str(), target_.c_str()) != 0)
+        return ERR_RENAME_FAILED;
+    created_ = false;
+    return ::Sync(DirOf(target_.c_str()).c_str(), O_DIRECTORY);
+}
+
+int FileReplacement::Commit() {
+    int code = Sync();
+    if (code == 0)
+        code = Close();
+    return code != 0 ? code : Rename();
+}
+
+} // namespace vlibc
+
 extern "C" int VLIBCFileReplace(const char *path, const char *tempPath, const void *data,
                                 size_t size, unsigned int mode) {
     if (path == nullptr || tempPath == nullptr || (data == nullptr && size != 0) ||
@@ -132,12 +178,12 @@ extern "C" int VLIBCFileReplace(const char *path, const char *tempPath, const vo
         errno = EINVAL;
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    Temp temp(tempPath);
-    int code = temp.Create(mode);
-    if (code == 0 && !WriteAll(temp.fd(), static_cast<const char *>(data), size))
-        code = ERR_WRITE_FAILED;
+    vlibc::FileReplacement temp;
+    int code = temp.Create(path, tempPath, mode);
     if (code == 0)
-        code = temp.Commit(path);
+        code = temp.Write(data, size);
+    if (code == 0)
+        code = temp.Commit();
     return Result(code);
 }
 
@@ -159,10 +205,10 @@ extern "C" int VLIBCFileReplaceCopy(const char *source, const char *path, const 
     struct stat old {};
     if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
         want = old;
-    Temp temp(tempPath);
-    int code = temp.Create(want.st_mode);
+    vlibc::FileReplacement temp;
+    int code = temp.Create(path, tempPath, want.st_mode);
     if (code == 0)
-        code = temp.Match(want);
+        code = Match(temp.fd(), want);
     std::vector<char> buf(code == 0 ? 256 * 1024 : 0);
     while (code == 0) {
         ssize_t n = read(in.get(), buf.data(), buf.size());
@@ -172,11 +218,11 @@ extern "C" int VLIBCFileReplaceCopy(const char *source, const char *path, const 
             code = ERR_READ_FAILED;
         else if (n == 0)
             break;
-        else if (!WriteAll(temp.fd(), buf.data(), static_cast<size_t>(n)))
-            code = ERR_WRITE_FAILED;
+        else
+            code = temp.Write(buf.data(), static_cast<size_t>(n));
     }
     if (code == 0)
-        code = temp.Commit(path);
+        code = temp.Commit();
     return Result(code);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <vlibc/error.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/owners.hpp>
@@ -142,69 +143,53 @@ class Source {
     struct stat st_ {};
 };
 
-// A temporary file next to the target ("<path>.XXXXXX", exclusive creation, mode 0600 while it
-// is written), removed on every exit unless it was renamed over the target.
+// The new file beside the target ("<path>.XXXXXX", exclusive creation, mode 0600 while it is
+// written), removed on every exit unless it replaced the target. Lines are gathered and written
+// in large pieces.
 class TempFile {
   public:
     explicit TempFile(const char *path) : target_(path) {}
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
-    ~TempFile() {
-        if (fp_ != nullptr)
-            fclose(fp_);
-        if (!name_.empty())
-            unlink(name_.c_str());
-    }
 
     // 0, or ERR_OPEN_FAILED.
     int Create() {
-        char name[4096];
-        int n = snprintf(name, sizeof name, "%s.XXXXXX", target_);
-        if (n < 0 || size_t(n) >= sizeof name)
+        if (strlen(target_) + sizeof ".XXXXXX" > 4096)
             return ERR_OPEN_FAILED;
-        vlibc::UniqueFd fd(mkostemp(name, O_CLOEXEC));
-        if (!fd)
-            return ERR_OPEN_FAILED;
-        name_ = name;
-        fp_ = fdopen(fd.get(), "w");
-        if (fp_ == nullptr)
-            return ERR_OPEN_FAILED;
-        fd.release();
-        return 0;
+        return file_.CreateUnique(target_) == 0 ? 0 : ERR_OPEN_FAILED;
     }
 
     bool Write(std::string_view bytes) {
         if (bytes.empty())
             return true;
-        if (fwrite(bytes.data(), 1, bytes.size(), fp_) != bytes.size())
-            return false;
+        pending_.append(bytes);
         endsWithNewline_ = bytes.back() == '\n';
-        return true;
+        return pending_.size() < kChunk || Drain();
     }
     // Whether something was written whose last line lacks its newline.
     bool NeedsNewline() const { return !endsWithNewline_; }
 
     // Forces the content to disk with the given owner and permission bits, then renames the
-    // file over the target. 0, ERR_WRITE_FAILED or ERR_RENAME_FAILED (errno kept).
+    // file over the target and flushes the directory. 0, ERR_WRITE_FAILED, ERR_RENAME_FAILED
+    // or ERR_OPEN_FAILED (the directory could not be opened to flush it); errno kept.
     int Commit(uid_t uid, gid_t gid, mode_t mode) {
-        int fd = fileno(fp_);
-        if (fflush(fp_) != 0 || fsync(fd) != 0 || fchown(fd, uid, gid) != 0 ||
-            fchmod(fd, mode & 07777) != 0)
+        if (!Drain() || fchown(file_.fd(), uid, gid) != 0 || fchmod(file_.fd(), mode & 07777) != 0)
             return ERR_WRITE_FAILED;
-        FILE *fp = fp_;
-        fp_ = nullptr;
-        if (fclose(fp) != 0)
-            return ERR_WRITE_FAILED;
-        if (rename(name_.c_str(), target_) != 0)
-            return ERR_RENAME_FAILED;
-        name_.clear();
-        return 0;
+        return file_.Commit();
     }
 
   private:
+    static constexpr size_t kChunk = 64 * 1024;
+
+    bool Drain() {
+        const bool ok = file_.Write(pending_.data(), pending_.size()) == 0;
+        pending_.clear();
+        return ok;
+    }
+
     const char *target_;
-    std::string name_;
-    FILE *fp_ = nullptr;
+    vlibc::FileReplacement file_;
+    std::string pending_;
     bool endsWithNewline_ = true;
 };
 

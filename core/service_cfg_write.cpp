@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vlibc/file_replace.h>
 #include <vlibc/fs.h>
 #include <vlibc/owners.hpp>
 #include <vlibc/service.h>
@@ -26,27 +27,24 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
         VLIBC_LOG_ERR("VELSFSMkdirP(%s) failed. " VLIBC_ERR_FMT " (%m)", dir, VLIBC_ERR_ARGS);
         return -1;
     }
-    std::string temp = std::string(szPath) + ".XXXXXX";
-    vlibc::UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd)
+    vlibc::FileReplacement temp;
+    if (temp.CreateUnique(szPath) != 0)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     // The new contents reach the disk and get their final mode before they replace the old
     // file, so a reader or a crash meets the old or the new file, never a part of one.
     int code = 0;
-    if (json_object_to_fd(fd.get(), pObj, JSON_C_TO_STRING_PRETTY) != 0 || fsync(fd.get()) != 0)
+    if (json_object_to_fd(temp.fd(), pObj, JSON_C_TO_STRING_PRETTY) != 0 || temp.Sync() != 0)
         code = ERR_WRITE_FAILED;
-    else if (fchmod(fd.get(), 0644) != 0) {
+    else if (fchmod(temp.fd(), 0644) != 0) {
         VLIBC_LOG_ERR("Fail to chmod [%s]. errno=%m", szPath);
         code = ERR_RENAME_FAILED;
     }
-    if (fd.Close() != 0 && code == 0)
+    if (temp.Close() != 0 && code == 0)
         code = ERR_WRITE_FAILED;
-    if (code == 0 && rename(temp.c_str(), szPath) != 0)
-        code = ERR_RENAME_FAILED;
-    if (code != 0) {
-        unlink(temp.c_str());
+    if (code == 0)
+        code = temp.Rename();
+    if (code != 0)
         return VLIBC_ERR_FAIL(code);
-    }
     return 0;
 }
 

@@ -3,7 +3,8 @@
 #include "velsvault_log.h"
 #include "velsvault_paths.h"
 
-#include <vlibc/owners.hpp>
+#include <vlibc/error.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/proc_query.h>
 
 #include <cerrno>
@@ -15,43 +16,32 @@ namespace {
 
 // The sealed bytes go to a new file that replaces the old one only once it is on the disk, so
 // a crash or a full partition never leaves a vault that opens for nobody.
-bool WriteNew(const unsigned char *sealed) {
-    unlink(VAULT_PATH_NEW); // left by an earlier run that was cut short
-    vlibc::UniqueFd fd(
-        open(VAULT_PATH_NEW, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_SYNC | O_CLOEXEC, 0400));
-    if (!fd) {
+bool WriteAndReplace(const unsigned char *sealed) {
+    vlibc::FileReplacement file;
+    if (file.Create(VAULT_PATH, VAULT_PATH_NEW, 0400, O_SYNC) != 0) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (open), %s", strerror(errno));
         return false;
     }
     bool ok = true;
-    if (VLIBCProcWrite(fd.get(), sealed, VAULT_FILE_SIZE) != VAULT_FILE_SIZE) {
+    if (VLIBCProcWrite(file.fd(), sealed, VAULT_FILE_SIZE) != VAULT_FILE_SIZE) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (write), %s", strerror(errno));
         ok = false;
-    } else if (fsync(fd.get()) != 0) {
+    } else if (file.Sync() != 0) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
         ok = false;
     }
-    if (fd.Close() != 0 && ok) {
+    if (file.Close() != 0 && ok) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (close), %s", strerror(errno));
         ok = false;
     }
     if (!ok)
-        unlink(VAULT_PATH_NEW);
-    return ok;
-}
-
-bool Replace() {
-    if (rename(VAULT_PATH_NEW, VAULT_PATH) != 0) {
+        return false;
+    int code = file.Rename();
+    if (code == ERR_RENAME_FAILED)
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (rename), %s", strerror(errno));
-        unlink(VAULT_PATH_NEW);
-        return false;
-    }
-    vlibc::UniqueFd dir(open(VLIBC_PATH_BOOT_MOUNT, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir || fsync(dir.get()) != 0) {
+    else if (code != 0)
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
-        return false;
-    }
-    return true;
+    return code == 0;
 }
 
 } // namespace
@@ -74,7 +64,7 @@ extern "C" bool VaultFlush(const unsigned char *buf, size_t size) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (encrypt)");
         return false;
     }
-    if (!WriteNew(sealed) || !Replace())
+    if (!WriteAndReplace(sealed))
         return false;
     // Success only for a vault that is on the disk and opens to what was given.
     vault::Plain back;

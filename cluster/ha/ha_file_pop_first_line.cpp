@@ -2,6 +2,7 @@
 #include <velsha/ha.h>
 
 #include <vlibc/error.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/owners.hpp>
 
 #define HA_SOURCE "ha.cc"
@@ -10,55 +11,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// The temporary file beside the queue: removed unless it replaced the queue.
-class TempFile {
-  public:
-    explicit TempFile(const char *path) : name_(std::string(path) + ".XXXXXX") {}
-    ~TempFile() {
-        if (fp_ != nullptr)
-            fclose(fp_);
-        if (created_ && !kept_)
-            unlink(name_.c_str());
-    }
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-
-    bool Create() {
-        if (name_.size() >= 4096)
-            return false;
-        vlibc::UniqueFd fd(mkstemp(name_.data()));
-        if (!fd)
-            return false;
-        created_ = true;
-        fp_ = fdopen(fd.get(), "w");
-        if (fp_ == nullptr)
-            return false;
-        fd.release(); // the stream owns it now
-        return true;
-    }
-    FILE *Stream() const { return fp_; }
-    bool Close() {
-        FILE *fp = fp_;
-        fp_ = nullptr;
-        return fclose(fp) == 0;
-    }
-    const char *Name() const { return name_.c_str(); }
-    void Keep() { kept_ = true; }
-
-  private:
-    std::string name_;
-    FILE *fp_ = nullptr;
-    bool created_ = false;
-    bool kept_ = false;
-};
-
-} // namespace
 
 extern "C" int HAFilePopFirstLine(char *buffer, int size, const char *path) {
     if (buffer == nullptr || size <= 0 || path == nullptr) {
@@ -69,12 +25,13 @@ extern "C" int HAFilePopFirstLine(char *buffer, int size, const char *path) {
     if (!in)
         return -1;
     struct stat st;
-    TempFile temp(path);
-    if (fstat(fileno(in.get()), &st) != 0 || !temp.Create())
+    vlibc::FileReplacement temp;
+    if (fstat(fileno(in.get()), &st) != 0 || strlen(path) + sizeof ".XXXXXX" > 4096 ||
+        temp.CreateUnique(path) != 0)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-    // The queue keeps its mode and owner: mkstemp makes the file root's only.
-    fchmod(fileno(temp.Stream()), st.st_mode & 07777);
-    if (fchown(fileno(temp.Stream()), st.st_uid, st.st_gid) != 0) {
+    // The queue keeps its mode and owner: the new file is created root's only.
+    fchmod(temp.fd(), st.st_mode & 07777);
+    if (fchown(temp.fd(), st.st_uid, st.st_gid) != 0) {
         // Left as root's: the mode above still applies.
     }
     vlibc::FreePtr<char> line;
@@ -84,16 +41,13 @@ extern "C" int HAFilePopFirstLine(char *buffer, int size, const char *path) {
         snprintf(buffer, size_t(size), "%s", line.get());
     bool written = true;
     while (written && (n = getline(vlibc::InOut(line), &cap, in.get())) >= 0)
-        written = fwrite(line.get(), 1, size_t(n), temp.Stream()) == size_t(n);
+        written = temp.Write(line.get(), size_t(n)) == 0;
     const bool readFailed = ferror(in.get()) != 0;
     line.reset();
     in.reset();
     if (!written || readFailed)
         return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
-    if (!temp.Close())
-        return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
-    if (rename(temp.Name(), path) != 0)
-        return VLIBC_ERR_FAIL(ERR_RENAME_FAILED);
-    temp.Keep();
+    if (int code = temp.Commit(); code != 0)
+        return VLIBC_ERR_FAIL(code);
     return 0;
 }

@@ -2,6 +2,8 @@
 // skip the slow live enumeration while the hardware daemon runs.
 #include <velshw/disk_info.h>
 #include <velshw/disk_port.h>
+#include <vlibc/error.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
 #include <vlibc/trusted_file.h>
@@ -65,17 +67,6 @@ namespace {
 constexpr int kSaveOrder[] = {DISK_PORT_TYPE_INTERNAL, DISK_PORT_TYPE_EUNIT, DISK_PORT_TYPE_CACHE,
                               DISK_PORT_TYPE_SYSD,     DISK_PORT_TYPE_USB,   DISK_PORT_TYPE_ESATA};
 
-bool WriteAll(int fd, const unsigned char *data, size_t size) {
-    while (size > 0) {
-        ssize_t n = VLIBCProcWrite(fd, data, size);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 extern "C" int VELSDiskInfoEnumSave(const DiskHibernationFilter *pFilter) {
@@ -92,33 +83,37 @@ extern "C" int VELSDiskInfoEnumSave(const DiskHibernationFilter *pFilter) {
     velshw::DiskListPtr owner(list);
     // A fresh name (O_EXCL) in world-writable /tmp: a planted file or link there is never
     // written through, and readers see the old file or the whole new one.
-    std::string tmp = std::string(VELSHW_PATH_ENUM_DETAIL_LIST) + ".XXXXXX";
-    vlibc::UniqueFd fd(mkostemp(tmp.data(), O_CLOEXEC));
-    if (!fd) {
+    vlibc::FileReplacement tmp;
+    if (tmp.CreateUnique(VELSHW_PATH_ENUM_DETAIL_LIST) != 0) {
         VELSHW_LOG_ERR("fail to save enumlist, device is busy....\n");
         return total;
     }
-    bool ok = fchmod(fd.get(), 0644) == 0;
+    bool ok = fchmod(tmp.fd(), 0644) == 0;
     for (const DISK_LIST *node = list; ok && node != nullptr && node->pDiskInfo != nullptr;
          node = node->pNext) {
         unsigned char record[DISK_ENUM_RECORD_SIZE];
         velshw::DiskEnumRecordEncode(*node->pDiskInfo, record);
-        ok = WriteAll(fd.get(), record, sizeof(record));
+        ok = tmp.Write(record, sizeof(record)) == 0;
+    }
+    ok = ok && tmp.Sync() == 0;
+    if (!ok)
+        VELSHW_LOG_ERR("fail to save enumlist: cannot write %s: %m", tmp.name());
+    if (tmp.Close() != 0 && ok) {
+        VELSHW_LOG_ERR("fail to save enumlist: cannot close %s: %m", tmp.name());
+        ok = false;
+    }
+    if (ok) {
+        const std::string name = tmp.name();
+        int code = tmp.Rename();
+        if (code == ERR_RENAME_FAILED)
+            VELSHW_LOG(LOG_WARNING, "Failed to rename %s into %s.", name.c_str(),
+                       VELSHW_PATH_ENUM_DETAIL_LIST);
+        else if (code != 0)
+            VELSHW_LOG_ERR("fail to save enumlist: cannot flush the directory of %s: %m",
+                           VELSHW_PATH_ENUM_DETAIL_LIST);
+        ok = code == 0;
     }
     if (!ok)
-        VELSHW_LOG_ERR("fail to save enumlist: cannot write %s: %m", tmp.c_str());
-    if (fd.Close() != 0 && ok) {
-        VELSHW_LOG_ERR("fail to save enumlist: cannot close %s: %m", tmp.c_str());
-        ok = false;
-    }
-    if (ok && rename(tmp.c_str(), VELSHW_PATH_ENUM_DETAIL_LIST) != 0) {
-        VELSHW_LOG(LOG_WARNING, "Failed to rename %s into %s.", tmp.c_str(),
-                   VELSHW_PATH_ENUM_DETAIL_LIST);
-        ok = false;
-    }
-    if (!ok) {
-        unlink(tmp.c_str());
         return total;
-    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/owners.hpp>
 #include <vlibc/str.h>
 #include <vlibc/trusted_file.h>
@@ -49,17 +50,9 @@ Copy OpenWorkingCopy(vlibc::UniqueFd &fd) {
 // Through a fresh name (O_EXCL) and a rename, so that no link planted in /tmp is followed and
 // no reader sees half a file.
 bool WriteWorkingCopy(json_object *db) {
-    std::string tmp = std::string(VELSHW_PATH_DRIVE_ATTR_DB_TMP) + ".XXXXXX";
-    vlibc::UniqueFd fd(mkostemp(tmp.data(), O_CLOEXEC));
-    if (!fd)
-        return false;
-    bool ok = fchmod(fd.get(), 0644) == 0 &&
-              json_object_to_fd(fd.get(), db, JSON_C_TO_STRING_PLAIN) == 0 && fsync(fd.get()) == 0;
-    ok = fd.Close() == 0 && ok;
-    ok = ok && rename(tmp.c_str(), VELSHW_PATH_DRIVE_ATTR_DB_TMP) == 0;
-    if (!ok)
-        unlink(tmp.c_str());
-    return ok;
+    vlibc::FileReplacement tmp;
+    return tmp.CreateUnique(VELSHW_PATH_DRIVE_ATTR_DB_TMP) == 0 && fchmod(tmp.fd(), 0644) == 0 &&
+           json_object_to_fd(tmp.fd(), db, JSON_C_TO_STRING_PLAIN) == 0 && tmp.Commit() == 0;
 }
 
 } // namespace

@@ -37,13 +37,14 @@ int ReplaceWhole(const char *source, const char *target, CopyAs how, int *toolSt
     // The tool keeps the source's attributes; the name it writes is the fresh temporary one.
     unlink(temp.c_str());
     *toolStatus = Command(UPDT_TOOL_CP, {Option(how), source, temp}).Run();
-    if (*toolStatus == 0 && VLIBCFileFlush(temp.c_str()) == 0 &&
-        rename(temp.c_str(), target) == 0 && VLIBCFileFlush(DirOf(target).c_str()) == 0)
-        return 0;
-    int saved = errno;
-    unlink(temp.c_str());
-    errno = saved;
-    return -1;
+    const int toolErrno = errno;
+    vlibc::FileReplacement written; // from here on, the temporary name goes unless renamed
+    const int code = written.Adopt(target, temp.c_str());
+    if (*toolStatus != 0) {
+        errno = toolErrno;
+        return -1;
+    }
+    return code == 0 && written.Commit() == 0 ? 0 : -1;
 }
 
 } // namespace

@@ -31,4 +31,62 @@ int VLIBCFileFlush(const char *path);
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <string>
+
+#include <vlibc/owners.hpp>
+
+namespace vlibc {
+
+// The one replace-by-rename sequence: a new file beside the target, written, flushed, renamed
+// over the target, and the directory flushed. Removed on every exit unless it was renamed.
+// The steps give 0 or an error code and leave errno as the failing call set it; recording the
+// code is left to the caller, so the error triple names the caller's source file.
+class FileReplacement {
+  public:
+    FileReplacement() = default;
+    FileReplacement(const FileReplacement &) = delete;
+    FileReplacement &operator=(const FileReplacement &) = delete;
+    ~FileReplacement();
+
+    // Under the given temporary name, in target's directory: what an interrupted writer left
+    // there goes first, then the file is created exclusively, following no link, with the
+    // permission bits mode (less the umask) and the extra open flags. 0, ERR_BAD_PARAMETERS
+    // (tempPath is target or lies elsewhere) or ERR_OPEN_FAILED.
+    int Create(const char *target, const char *tempPath, unsigned int mode, int extraFlags = 0);
+    // Under a fresh unique name "<target>.XXXXXX", mode 0600: for directories anyone may write
+    // (such as /tmp), where a fixed name could be planted. 0 or ERR_OPEN_FAILED.
+    int CreateUnique(const char *target);
+    // A file that another program wrote under tempPath (created afresh, in target's
+    // directory), opened without following a link so that it can be flushed and renamed; the
+    // name is removed unless renamed, even when it cannot be opened. 0, ERR_BAD_PARAMETERS or
+    // ERR_OPEN_FAILED.
+    int Adopt(const char *target, const char *tempPath);
+
+    int fd() const { return fd_.get(); }
+    const char *name() const { return name_.c_str(); }
+
+    // All size bytes. 0 or ERR_WRITE_FAILED.
+    int Write(const void *data, size_t size);
+    // The file's content and attributes to the disk. 0 or ERR_WRITE_FAILED.
+    int Sync();
+    // 0 or ERR_WRITE_FAILED.
+    int Close();
+    // Over the target, then the directory flushed. 0, ERR_RENAME_FAILED (the target stays as
+    // it was), or ERR_OPEN_FAILED / ERR_WRITE_FAILED (the directory could not be flushed: the
+    // target is replaced but may not survive a power cut).
+    int Rename();
+    // Sync, Close and Rename: 0 or the first step's code.
+    int Commit();
+
+  private:
+    std::string target_;
+    std::string name_;
+    UniqueFd fd_;
+    bool created_ = false;
+};
+
+} // namespace vlibc
+#endif
+
 #endif
