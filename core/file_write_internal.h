@@ -145,7 +145,7 @@ class Source {
 
 // The new file beside the target ("<path>.XXXXXX", exclusive creation, mode 0600 while it is
 // written), removed on every exit unless it replaced the target. Lines are gathered and written
-// in large pieces.
+// a block at a time, as a stdio stream would, so a full disk fails while they are copied.
 class TempFile {
   public:
     explicit TempFile(const char *path) : target_(path) {}
@@ -179,7 +179,7 @@ class TempFile {
     }
 
   private:
-    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kChunk = 4096;
 
     bool Drain() {
         const bool ok = file_.Write(pending_.data(), pending_.size()) == 0;
