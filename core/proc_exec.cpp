@@ -2,7 +2,7 @@
 #include <vlibc/error.h>
 #include <vlibc/proc.h>
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdarg>

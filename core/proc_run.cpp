@@ -2,8 +2,8 @@
 // waited for with its status kept whatever SIGCHLD's setting.
 #include <vlibc/error.h>
 #include <vlibc/lock.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cstdio>

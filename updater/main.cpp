@@ -57,9 +57,13 @@ struct CommandLine {
 
 // -v and -r name the volume that the payload goes to: only an absolute path says one place for
 // every tool. An empty one would put the payload into "/", a relative one into whatever
-// directory each tool starts in.
+// directory each tool starts in. The volume must be there already: the road would make a missing
+// one on the root file system, where the next boot finds no payload. A path too long for the
+// record would be cut to the name of another place.
 bool VolumePathUsable(const char *path) {
-    return path[0] == '/';
+    struct stat st;
+    return path[0] == '/' && strlen(path) < sizeof(gUPDTVolumePath) && stat(path, &st) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
 int OptionError() {

@@ -14,6 +14,7 @@
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <cerrno>
@@ -24,9 +25,10 @@
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <utility>
 
 #include "execute.h"
-#include "extract_internal.h"
+#include "extract/extract_internal.h"
 #include "road.h"
 #include "updt_builds.h"
 #include "updt_file.h"
@@ -77,10 +79,6 @@ class Road {
         : opt_(options), argv0_(argv0 != nullptr ? argv0 : "") {}
     Road(const Road &) = delete;
     Road &operator=(const Road &) = delete;
-    ~Road() {
-        if (savedDir_ >= 0)
-            close(savedDir_);
-    }
 
     int Run();
 
@@ -113,7 +111,7 @@ class Road {
 
     RunOptions opt_;
     const char *argv0_;
-    int savedDir_ = -1;
+    vlibc::UniqueFd savedDir_;
     bool flashSkipped_ = false;
     char letter_ = 'A';
     UPDT_PATCH_INFO package_{};
@@ -121,14 +119,12 @@ class Road {
 };
 
 bool Road::OpenCurrentDir() {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         UPDT_LOG_ERR("fail to open current directory. errno=%d, %s", errno, strerror(errno));
         return Fail(kExitOpenCurrentDir, 'A', Route::Direct);
     }
-    if (savedDir_ >= 0)
-        close(savedDir_);
-    savedDir_ = fd;
+    savedDir_ = std::move(fd);
     return true;
 }
 
@@ -468,9 +464,8 @@ bool Road::RemoveBackupDirAndReturn() {
         VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", backup, static_cast<const char *>(nullptr));
     if (rc != 0)
         UPDT_LOG_ERR("fail to remove %s [%d]", backup, rc);
-    bool back = fchdir(savedDir_) == 0;
-    close(savedDir_);
-    savedDir_ = -1;
+    bool back = fchdir(savedDir_.get()) == 0;
+    savedDir_.reset();
     return back;
 }
 
@@ -494,10 +489,9 @@ int Road::FailureRoute() {
             return FailureEnding(kExitReturnToDir, f.letter);
         return FailureEnding(f.code, f.letter);
     }
-    if (savedDir_ >= 0) {
-        (void)!fchdir(savedDir_);
-        close(savedDir_);
-        savedDir_ = -1;
+    if (savedDir_) {
+        (void)!fchdir(savedDir_.get());
+        savedDir_.reset();
     }
     return FailureEnding(f.code, f.letter);
 }

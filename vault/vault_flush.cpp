@@ -3,8 +3,8 @@
 #include "velsvault_log.h"
 #include "velsvault_paths.h"
 
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ bool WriteNew(const unsigned char *sealed) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
         ok = false;
     }
-    if (close(fd.release()) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (close), %s", strerror(errno));
         ok = false;
     }

@@ -3,6 +3,7 @@
 
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <sys/wait.h>

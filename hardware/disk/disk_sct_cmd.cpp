@@ -4,8 +4,8 @@
 #include <velshw/disk_status.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 

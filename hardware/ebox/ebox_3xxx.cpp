@@ -10,7 +10,7 @@
 // bit 5 switch mode; pins 1 and 6 fan i failed at bit i + 2 (several fans).
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdlib>
 

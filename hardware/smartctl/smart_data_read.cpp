@@ -1,6 +1,6 @@
 // SmartDataRead: the SMART values and thresholds of a disk through its command interface.
 #include <velshw/smart.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstring>
 #include <fcntl.h>

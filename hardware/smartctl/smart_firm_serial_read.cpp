@@ -3,7 +3,7 @@
 #include <velshw/disk.h>
 #include <velshw/smart.h>
 #include <vlibc/cred.hpp>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstring>

@@ -53,6 +53,7 @@ using vels::test::FileExists;
 using vels::test::MakeAppliance;
 using vels::test::MkdirP;
 using vels::test::ProcessTable;
+using vels::test::ReadDirFiles;
 using vels::test::ReadFile;
 using vels::test::ReadLines;
 using vels::test::RunProgram;
@@ -76,22 +77,6 @@ const std::vector<std::string> kNewImages = {"zImage", "rd.gz", "vender", "grub_
 
 std::string Quote(const std::string &s) {
     return "[" + s + "]";
-}
-
-// The regular files of a directory (not below it), by name.
-std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
-    std::map<std::string, std::string> files;
-    DIR *d = opendir(dir.c_str());
-    if (d == nullptr)
-        return files;
-    while (dirent *e = readdir(d)) {
-        std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            files[e->d_name] = ReadFile(path);
-    }
-    closedir(d);
-    return files;
 }
 
 std::vector<std::string> Names(const std::map<std::string, std::string> &files) {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vels::test {
 

@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/sandbox.h"
+#include "support/strings.h"
 #include "support/syslog.h"
 #include "support/vm.h"
 
@@ -53,13 +54,7 @@ const DeclaredDisk kDisks[] = {
     {"VSAS-0005", "VELS SAS DISK", "A105", "", "/host", false},
 };
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
-        s.pop_back();
-    while (!s.empty() && s.front() == ' ')
-        s.erase(0, 1);
-    return s;
-}
+using vels::test::Trim;
 
 std::string SysAttr(const std::string &disk, const std::string &attr) {
     return Trim(ReadFile("/sys/block/" + disk.substr(5) + "/device/" + attr));
