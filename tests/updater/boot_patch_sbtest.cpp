@@ -553,7 +553,7 @@ TEST_F(BootInstallImages, WithoutRoomForASecondCopyCopiesOverTheOldFile) {
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
-    FillBootPartition(100 * 1024); // the old kernel's room, and 100 KB, hold the new one
+    FillBootPartition(size_t{100} * 1024); // the old kernel's room, and 100 KB, hold the new one
 
     ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
 
