@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <syslog.h>
 #include <unistd.h>
 
+#include "boot_file_replace.h"
 #include "execute.h"
 #include "updt_boot_files.h"
 #include "updt_file.h"
@@ -44,8 +46,7 @@ int InstalledGrubVersion() {
     if (!Exists(path)) {
         UPDT_LOG_ERR("GRUB version file %s does not exist", path);
         if (Exists(kGrubVersionFile))
-            VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kGrubVersionFile, path,
-                       static_cast<const char *>(nullptr));
+            updt::ReplaceBootFile(kGrubVersionFile, path, updt::CopyAs::Archive);
         else
             UPDT_LOG_ERR("new GRUB version file does not exist"); // the read below fails: 9999
     }
@@ -72,10 +73,18 @@ int CopyBootLoader() {
     }
     char dir[128];
     snprintf(dir, sizeof(dir), "%s/%s", UPDT_PATH_BOOTMNT, kEfiBootDir);
+    updt::RemoveBootLeftovers(UPDT_PATH_BOOTMNT);
+    updt::RemoveBootLeftovers(dir);
+    const bool made = !Exists(dir);
     VLIBCExecl(UPDT_TOOL_MKDIR, PROC_FORK_STD_NO_CHDIR, "-p", dir,
                static_cast<const char *>(nullptr));
-    status = VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", kBootLoaderConf, dir,
-                        static_cast<const char *>(nullptr));
+    // New directories' entries reach the disk with their parents ("EFI", then the root).
+    if (made)
+        for (const char *sub : {"EFI/boot", "EFI"})
+            updt::Flush((std::string(UPDT_PATH_BOOTMNT) + "/" + sub).c_str());
+    char target[256];
+    snprintf(target, sizeof(target), "%s%s", dir, kBootLoaderConf);
+    status = updt::ReplaceBootFile(kBootLoaderConf, target, updt::CopyAs::Archive);
     if (status != 0) {
         UPDT_LOG_ERR("Failed to update GRUB, Error[%d]", status);
         return -1;

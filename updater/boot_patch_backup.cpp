@@ -6,7 +6,9 @@
 // fails the backup: installing without it would leave nothing to roll back to.
 //
 // The rollback copy must always be a set that verifies against its own list: a boot partition
-// left half installed by an interrupted run is not backed up over a backup that verifies.
+// left half installed by an interrupted run is not backed up over a backup that verifies. And
+// it is on the disk before the step answers, so before any old image is overwritten: a
+// rollback must never restore from a copy that a power cut took away.
 #include <updt/boot_patch.h>
 #include <updt/updater.h>
 #include <vlibc/cksum.h>
@@ -17,8 +19,10 @@
 #include <cstring>
 #include <string>
 
+#include "boot_file_replace.h"
 #include "boot_patch_internal.h"
 #include "execute.h"
+#include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
 
@@ -60,6 +64,17 @@ bool BackupVerifies(const UPDT_BOOT_IMAGE *table, int count, const std::string &
     return listed > 0;
 }
 
+// Flushes the backup's copies, the directory and its entry on the volume.
+bool FlushBackup(const UPDT_BOOT_IMAGE *table, int count, const std::string &dir) {
+    bool ok = true;
+    for (int i = 0; i < count; ++i) {
+        const std::string copy = updt::boot::Join(dir.c_str(), table[i].keyName);
+        if (table[i].present == 1 && updt::EntryExists(copy))
+            ok = updt::Flush(copy.c_str()) && ok;
+    }
+    return updt::Flush(dir.c_str()) && ok;
+}
+
 } // namespace
 
 extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
@@ -74,7 +89,7 @@ extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
         if (BackupVerifies(table, count, backupDir)) {
             UPDT_LOG_ERR("%s does not verify, the backup in %s does: keeping it", UPDT_PATH_BOOTMNT,
                          backupDir.c_str());
-            return 0;
+            return FlushBackup(table, count, backupDir) ? 0 : -1;
         }
         UPDT_LOG_ERR("neither %s nor the backup in %s verifies: backing up what is there",
                      UPDT_PATH_BOOTMNT, backupDir.c_str());
@@ -92,5 +107,5 @@ extern "C" int UPDTBootBackupImages(UPDT_BOOT_IMAGE *table, int count) {
             return -1;
         }
     }
-    return 0;
+    return FlushBackup(table, count, backupDir) ? 0 : -1;
 }

@@ -16,6 +16,7 @@
 
 #include <vlibc/unique_fd.hpp>
 
+#include "boot_file_replace.h"
 #include "boot_patch_internal.h"
 #include "execute.h"
 #include "updt_log.h"
@@ -51,6 +52,21 @@ int CheckSpace(const char (*names)[UPDT_PAYLOAD_ROW], int count) {
     return 0;
 }
 
+// The recovery copy on the disk before anything is reported done: each file, the list, the
+// directories up to the system partition's root, and what the tree copies hold below them.
+bool FlushCopy(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *target) {
+    bool ok = true;
+    for (int i = 0; i < count; ++i)
+        ok = updt::Flush(updt::boot::Join(target, names[i]).c_str()) && ok;
+    ok = updt::Flush(updt::boot::Join(target, kChecksumFile).c_str()) && ok;
+    std::string dir(target);
+    while (ok && dir.size() > strlen(UPDT_PATH_TMPROOT)) {
+        ok = updt::Flush(dir.c_str());
+        dir.resize(dir.rfind('/'));
+    }
+    return updt::FlushFileSystem(target) && ok;
+}
+
 int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *target) {
     vlibc::UniqueFd recover(updt::OpenFreshFile(UPDT_PATH_CKSUM_RECOVER));
     if (recover.get() < 0) {
@@ -80,6 +96,8 @@ int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *targ
     }
     // The list is in place (or the backup failed): the work file has done its job.
     unlink(UPDT_PATH_CKSUM_RECOVER);
+    if (result == 0 && !FlushCopy(names, count, target))
+        result = -1;
     return result;
 }
 

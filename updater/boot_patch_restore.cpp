@@ -2,15 +2,15 @@
 //
 // Each file the update carried gets its old copy back, or is removed when it had none; a file
 // that is already absent counts as removed. The backup is kept under the key name and goes back
-// to the file's name on the boot partition.
+// to the file's name on the boot partition, replacing the new one whole as the install does.
 #include <updt/boot_patch.h>
 #include <updt/updater.h>
-#include <vlibc/proc.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
+#include "boot_file_replace.h"
 #include "boot_patch_internal.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -18,6 +18,7 @@
 extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
     if (table == nullptr || count < 0)
         return -1;
+    updt::RemoveBootLeftovers(UPDT_PATH_BOOTMNT);
     int result = 0;
     for (int i = 0; i < count; ++i) {
         const UPDT_BOOT_IMAGE &e = table[i];
@@ -33,14 +34,14 @@ extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
         snprintf(boot, sizeof(boot), "%s/%s", UPDT_PATH_BOOTMNT, e.fileName);
         int rc;
         if (access(backup, F_OK) == 0) {
-            rc =
-                updt::boot::RawStatus(VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-f", backup,
-                                                 boot, static_cast<const char *>(nullptr)));
+            rc = updt::boot::RawStatus(updt::ReplaceBootFile(backup, boot, updt::CopyAs::Plain));
             UPDT_LOG_ERR("Copying file [%s] as [%s], result[%d]", backup, boot, rc);
         } else {
             rc = unlink(boot);
             if (rc != 0 && errno == ENOENT)
                 rc = 0;
+            else if (rc == 0 && !updt::Flush(UPDT_PATH_BOOTMNT))
+                rc = -1;
             UPDT_LOG_ERR("Removing file [%s], result[%d]", boot, rc);
         }
         if (rc != 0) {

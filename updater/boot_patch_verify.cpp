@@ -9,6 +9,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "boot_file_replace.h"
 #include "boot_patch_internal.h"
 #include "updt_boot_files.h"
 #include "updt_log.h"
@@ -38,6 +39,8 @@ extern "C" int UPDTBootFileRemove(const char *name) {
         if (rc != 0) {
             result = updt::boot::RawStatus(rc);
             UPDT_LOG_ERR("Failed to remove file:%s, Err[%d]", path, result);
+        } else if (!updt::Flush(UPDT_PATH_BOOTMNT)) {
+            result = -1; // only fsync makes a vfat disk write its cache
         }
     }
     VELSBootPartition2Umount();

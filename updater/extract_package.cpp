@@ -10,6 +10,7 @@
 #include <vlibc/cksum.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/file_replace.h>
 #include <vlibc/proc.h>
 #include <vlibc/unique_fd.hpp>
 
@@ -259,6 +260,11 @@ bool WriteChecksumFile(const char *path, const char *line) {
         UPDT_LOG_ERR("Failed to close file: %m");
         ok = false;
     }
+    // Its directory entry too: a line the next boot cannot find is no line.
+    if (ok && VLIBCFileFlush(path) != 0) {
+        UPDT_LOG_ERR("Failed to sync file: %m");
+        ok = false;
+    }
     if (!ok)
         UPDT_LOG_ERR("Failed to write checksum file");
     return ok;
@@ -439,6 +445,11 @@ int ExtractPackage(const UPDT_PATCH_INFO &pkg, int decompress) {
             payload = Join(gUPDTVolumePath, kTgzTarget);
             if (!MoveRootPayload(updateDir))
                 return FailRoot();
+        }
+        // The payload is on the disk before its line says it is whole.
+        if (VLIBCFileFlush(payload.c_str()) != 0) {
+            UPDT_LOG_ERR("Failed to flush %s: %m", payload.c_str());
+            return FailRoot();
         }
         if (!PayloadChecksum(payload)) {
             UPDT_LOG_ERR("Failed to write checksum of %s under %s", payload.c_str(),

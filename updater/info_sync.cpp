@@ -3,14 +3,17 @@
 #include "updt_paths.h"
 
 #include <updt/info.h>
+#include <updt/updater.h>
 #include <velshw/system.h>
 #include <vlibc/proc.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
-extern "C" int UPDTSyncFS(void) {
-    int fd = open("/", O_RDONLY | O_CLOEXEC);
+namespace {
+
+int SyncFsOf(const char *path) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         UPDT_LOG_ERR("Open failed: %m");
         return -1;
@@ -21,6 +24,17 @@ extern "C" int UPDTSyncFS(void) {
         rc = -1;
     }
     close(fd);
+    return rc;
+}
+
+} // namespace
+
+// The root file system holds the update log; the volume holds what the road wrote there (the
+// payload, its list, the packages), which is on another file system than "/".
+extern "C" int UPDTSyncFS(void) {
+    int rc = SyncFsOf("/");
+    if (gUPDTVolumePath[0] == '/' && SyncFsOf(gUPDTVolumePath) != 0)
+        rc = -1;
     return rc;
 }
 

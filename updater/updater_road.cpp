@@ -25,6 +25,7 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include "boot_file_replace.h"
 #include "execute.h"
 #include "extract_internal.h"
 #include "road.h"
@@ -293,6 +294,9 @@ bool Road::SpecialFactoryAttempt() {
         const char *subdir;
     };
     constexpr Copy kCopies[] = {{"rd.gz", ""}, {"zImage", ""}, {"grub.conf", kEfiBootDir}};
+    const std::string efiBoot = std::string(UPDT_PATH_BOOTMNT) + "/" + kEfiBootDir;
+    RemoveBootLeftovers(UPDT_PATH_BOOTMNT);
+    RemoveBootLeftovers(efiBoot.c_str());
     bool ok = true;
     for (const Copy &c : kCopies) {
         char destination[128];
@@ -301,8 +305,8 @@ bool Road::SpecialFactoryAttempt() {
         else
             snprintf(destination, sizeof(destination), "%s/%s%s", UPDT_PATH_BOOTMNT, c.subdir,
                      c.name);
-        if (VLIBCExecl(UPDT_TOOL_CP, PROC_FORK_STD_NO_CHDIR, "-af", c.name, destination,
-                       static_cast<const char *>(nullptr)) != 0) {
+        // Each image replaced whole: a power cut leaves the old one or the new one.
+        if (ReplaceBootFile(c.name, destination, CopyAs::Archive) != 0) {
             UPDT_LOG_ERR("Failed to update %s on velsboot1", c.name);
             ok = false;
             break;
@@ -415,6 +419,8 @@ void Road::DownloadFirmware() {
             UPDT_LOG_ERR("Failed to download firmwares");
         }
     }
+    // What the tool wrote is on the disk before the success can be reported.
+    FlushFileSystem(UPDT_PATH_TMPROOT);
     ret = UPDTUmount(UPDT_PATH_TMPROOT);
     if (ret != 0)
         UPDT_LOG_ERR("fail to umount /tmpRoot, ret=%d", ret);
@@ -452,6 +458,10 @@ void Road::PostAction() {
     UPDTSetProgress('C', 100);
     UPDT_LOG_ERR("==== Finish updater post-action ====");
     DumpOldDatabase();
+    // Nothing is reported done before it is on the disk: the boot partitions were flushed file
+    // by file, the system partition before it was unmounted; the volume now.
+    if (UPDTSyncFS() != 0)
+        UPDT_LOG_ERR("Failed to flush root fs");
     letter_ = opt_.successS ? 'S' : 'R';
     UPDTSetProgress(letter_, 0);
     UPDT_LOG_ERR("%s", kCongratulations);

@@ -32,6 +32,9 @@
 #define UPDT_PATH_BOOT_CKSUM_TMP "/tmp/checksum.vels.tmp"
 #define UPDT_PATH_CKSUM_RECOVER "/tmp/checksum.vels.recover"
 #define UPDT_PATH_RECOVER_PATCH_DIR "/.vels/patch"
+// A boot file being replaced is written beside the old one under this prefix and then renamed
+// over it; a name of this form found on a boot partition is what a cut run left.
+#define UPDT_BOOT_TEMP_PREFIX ".updt-new."
 
 // Payload extraction, the root partition, boot loader and BIOS.
 #define UPDT_TOOL_MOUNT "/bin/mount"

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -25,6 +26,7 @@
 #include <sys/ipc.h>
 #include <sys/sem.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vt = vels::test;
 
@@ -443,6 +445,155 @@ TEST_F(BootInstallImages, EmmcBootKeepsTheRootArchiveOnTheBootPartition) {
     EXPECT_EQ(OnBoot("updater"), "<absent>");
     EXPECT_NE(OnBoot("checksum.vels").find(" hda1.tgz\n"), std::string::npos);
     EXPECT_EQ(VELSBootVerifyPatch(kBoot), 0);
+    VELSBootPartition2Umount();
+}
+
+} // namespace
+
+namespace {
+
+// The temporary names of the boot files being replaced.
+constexpr const char *kTempPrefix = ".updt-new.";
+
+// Everything an open descriptor reads from its start.
+std::string ReadFd(int fd) {
+    std::string out;
+    char buf[65536];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+std::vector<std::string> TempNames(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &name : vt::ListDir(dir))
+        if (name.rfind(kTempPrefix, 0) == 0)
+            names.push_back(name);
+    return names;
+}
+
+// The files of the boot partition held open, as a reader of the old images holds them.
+class HeldOpen {
+  public:
+    explicit HeldOpen(const std::vector<std::string> &names) {
+        for (const auto &name : names)
+            fds_[name] = open((std::string(kBoot) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    HeldOpen(const HeldOpen &) = delete;
+    HeldOpen &operator=(const HeldOpen &) = delete;
+    ~HeldOpen() {
+        for (const auto &[name, fd] : fds_)
+            if (fd >= 0)
+                close(fd);
+    }
+    std::string Read(const std::string &name) { return ReadFd(fds_.at(name)); }
+
+  private:
+    std::map<std::string, int> fds_;
+};
+
+const std::vector<std::string> kReplaced = {"zImage", "rd.gz", "vender", "grub_cksum.vels",
+                                            "checksum.vels"};
+
+// No old image is rewritten in place: each is replaced by a whole new file renamed over it, so
+// a reader that holds the old one keeps every one of its bytes, and a power cut leaves the old
+// file or the new one. The rollback replaces the new ones the same way.
+TEST_F(BootInstallImages, ReplacesEachFileWholeAndSoDoesTheRollback) {
+    VELS_REQUIRE_SANDBOX();
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    ASSERT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    {
+        HeldOpen old(kReplaced);
+        ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
+        for (const auto &name : kReplaced) {
+            const std::string before = name == "checksum.vels" ? Old(name) : oldFiles[name];
+            EXPECT_EQ(old.Read(name) == before, true) << name << " was rewritten in place";
+            if (name != "checksum.vels") {
+                EXPECT_EQ(OnBoot(name) == newFiles[name], true) << name;
+            }
+        }
+    }
+    EXPECT_EQ(TempNames(kBoot), std::vector<std::string>{});
+    {
+        HeldOpen installed(kReplaced);
+        const std::string newList = OnBoot("checksum.vels");
+        ASSERT_EQ(UPDTBootRestoreImages(table, UPDT_BOOT_IMAGE_COUNT), 0) << Log();
+        for (const auto &name : kReplaced) {
+            const std::string before = name == "checksum.vels" ? newList : newFiles[name];
+            EXPECT_EQ(installed.Read(name) == before, true) << name << " was rewritten in place";
+        }
+    }
+    ExpectOldPartition();
+    EXPECT_EQ(TempNames(kBoot), std::vector<std::string>{});
+    VELSBootPartition2Umount();
+}
+
+// Fills the mounted boot partition but for about `left` bytes.
+void FillBootPartition(size_t left) {
+    const std::string filler = std::string(kBoot) + "/filler";
+    int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(4096, 'f');
+    off_t size = 0;
+    for (ssize_t n; (n = write(fd, chunk.data(), chunk.size())) > 0;)
+        size += n;
+    ASSERT_GT(size, static_cast<off_t>(left));
+    ASSERT_EQ(ftruncate(fd, size - static_cast<off_t>(left)), 0);
+    ASSERT_EQ(fsync(fd), 0);
+    close(fd);
+}
+
+// A partition without room for a second copy of an image gets the copy over the old file, as
+// the system has always done, and the log says so; the result still verifies.
+TEST_F(BootInstallImages, WithoutRoomForASecondCopyCopiesOverTheOldFile) {
+    VELS_REQUIRE_SANDBOX();
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    FillBootPartition(100 * 1024); // the old kernel's room, and 100 KB, hold the new one
+
+    ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
+
+    for (const char *name : {"zImage", "rd.gz", "vender", "grub_cksum.vels"})
+        EXPECT_EQ(OnBoot(name) == newFiles[name], true) << name;
+    for (const char *line : {"no room for a second copy of [/tmp/bootmnt/zImage] beside it: "
+                             "copying over it",
+                             "no room for a second copy of [/tmp/bootmnt/rd.gz] beside it: "
+                             "copying over it",
+                             "file [zImage] is being copied to [/tmp/bootmnt]"})
+        EXPECT_TRUE(LogEndsWith(line)) << line << "\n" << Log();
+    EXPECT_EQ(TempNames(kBoot), std::vector<std::string>{});
+    EXPECT_EQ(VELSBootPartition2Umount(), 0);
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    EXPECT_EQ(VELSBootVerifyPatch(kBoot), 0);
+    VELSBootPartition2Umount();
+}
+
+// What a run cut short while it replaced a file left under the temporary name (part of an
+// image) is removed by the next install, and by a rollback.
+TEST_F(BootInstallImages, RemovesWhatACutRunLeftUnderTheTemporaryName) {
+    VELS_REQUIRE_SANDBOX();
+    Prepare();
+    ASSERT_EQ(VELSBootPartition2Mount(), 0);
+    ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    ASSERT_EQ(UPDTBootBackupImages(table, UPDT_BOOT_IMAGE_COUNT), 0);
+    auto plant = [&] {
+        vt::WriteFile(std::string(kBoot) + "/" + kTempPrefix + "zImage",
+                      newFiles["zImage"].substr(0, 1000));
+        vt::WriteFile(std::string(kBoot) + "/" + kTempPrefix + "VERSION", "cut");
+    };
+    plant();
+    ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
+    EXPECT_EQ(TempNames(kBoot), std::vector<std::string>{});
+    EXPECT_TRUE(LogEndsWith("removed [/tmp/bootmnt/.updt-new.VERSION] left by an interrupted run"))
+        << Log();
+    plant();
+    ASSERT_EQ(UPDTBootRestoreImages(table, UPDT_BOOT_IMAGE_COUNT), 0) << Log();
+    EXPECT_EQ(TempNames(kBoot), std::vector<std::string>{});
+    ExpectOldPartition();
     VELSBootPartition2Umount();
 }
 

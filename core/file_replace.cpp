@@ -1,0 +1,192 @@
+// Replace-by-rename and the flush of a file with its directory entry: the one place where the
+// libraries write a file so that a power cut leaves the old or the new one.
+#include <vlibc/error.h>
+#include <vlibc/file_replace.h>
+#include <vlibc/unique_fd.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The directory that holds path's entry.
+std::string DirOf(const char *path) {
+    const char *slash = strrchr(path, '/');
+    if (slash == nullptr)
+        return ".";
+    if (slash == path)
+        return "/";
+    return std::string(path, static_cast<size_t>(slash - path));
+}
+
+// fsync of what path names (never blocking on a FIFO). 0 or an error code, errno kept.
+int Sync(const char *path, int extraFlags) {
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags));
+    if (!fd)
+        return ERR_OPEN_FAILED;
+    return fsync(fd.get()) == 0 ? 0 : ERR_WRITE_FAILED;
+}
+
+bool WriteAll(int fd, const char *data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The temporary file being written; removed unless it was renamed over the target.
+class Temp {
+  public:
+    explicit Temp(const char *path) : path_(path) {}
+    Temp(const Temp &) = delete;
+    Temp &operator=(const Temp &) = delete;
+    ~Temp() {
+        if (created_) {
+            int saved = errno;
+            fd_.reset();
+            unlink(path_);
+            errno = saved;
+        }
+    }
+
+    // 0 or ERR_OPEN_FAILED. A leftover of an interrupted writer goes first; then only a file
+    // created here is written, never one (or a link) that someone put in its place since.
+    int Create(unsigned int mode) {
+        unlink(path_); // whatever stays in the way makes the exclusive creation fail
+        fd_.reset(open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777));
+        if (!fd_)
+            return ERR_OPEN_FAILED;
+        created_ = true;
+        return 0;
+    }
+    int fd() const { return fd_.get(); }
+
+    // The owner and permission bits of the file to be replaced, where they differ from what
+    // the creation gave (a file system that cannot hold them gives the same to both).
+    int Match(const struct stat &want) {
+        struct stat st {};
+        if (fstat(fd_.get(), &st) != 0)
+            return ERR_WRITE_FAILED;
+        if ((st.st_uid != want.st_uid || st.st_gid != want.st_gid) &&
+            fchown(fd_.get(), want.st_uid, want.st_gid) != 0)
+            return ERR_WRITE_FAILED;
+        if ((st.st_mode & 07777) != (want.st_mode & 07777) &&
+            fchmod(fd_.get(), want.st_mode & 07777) != 0)
+            return ERR_RENAME_FAILED;
+        return 0;
+    }
+
+    // Flushes the content, renames it over target and flushes the directory. 0 or a code.
+    int Commit(const char *target) {
+        if (fsync(fd_.get()) != 0)
+            return ERR_WRITE_FAILED;
+        if (close(fd_.release()) != 0)
+            return ERR_WRITE_FAILED;
+        if (rename(path_, target) != 0)
+            return ERR_RENAME_FAILED;
+        created_ = false;
+        return Sync(DirOf(target).c_str(), O_DIRECTORY);
+    }
+
+  private:
+    const char *path_;
+    vlibc::UniqueFd fd_;
+    bool created_ = false;
+};
+
+// Records code (0: none) and gives 0 or -1, with errno as the failing call left it.
+int Result(int code) {
+    if (code == 0)
+        return 0;
+    int saved = errno;
+    VLIBC_ERR_SET(code);
+    errno = saved;
+    return -1;
+}
+
+bool SameDirectory(const char *path, const char *tempPath) {
+    return strcmp(path, tempPath) != 0 && DirOf(path) == DirOf(tempPath);
+}
+
+} // namespace
+
+extern "C" int VLIBCFileReplace(const char *path, const char *tempPath, const void *data,
+                                size_t size, unsigned int mode) {
+    if (path == nullptr || tempPath == nullptr || (data == nullptr && size != 0) ||
+        !SameDirectory(path, tempPath)) {
+        errno = EINVAL;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    }
+    Temp temp(tempPath);
+    int code = temp.Create(mode);
+    if (code == 0 && !WriteAll(temp.fd(), static_cast<const char *>(data), size))
+        code = ERR_WRITE_FAILED;
+    if (code == 0)
+        code = temp.Commit(path);
+    return Result(code);
+}
+
+extern "C" int VLIBCFileReplaceCopy(const char *source, const char *path, const char *tempPath) {
+    if (source == nullptr || path == nullptr || tempPath == nullptr ||
+        !SameDirectory(path, tempPath)) {
+        errno = EINVAL;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    }
+    vlibc::UniqueFd in(open(source, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat from {};
+    if (!in || fstat(in.get(), &from) != 0)
+        return Result(ERR_READ_FAILED);
+    if (!S_ISREG(from.st_mode)) {
+        errno = S_ISDIR(from.st_mode) ? EISDIR : EINVAL;
+        return Result(ERR_READ_FAILED);
+    }
+    struct stat want = from;
+    struct stat old {};
+    if (stat(path, &old) == 0 && S_ISREG(old.st_mode))
+        want = old;
+    Temp temp(tempPath);
+    int code = temp.Create(want.st_mode);
+    if (code == 0)
+        code = temp.Match(want);
+    std::vector<char> buf(code == 0 ? 256 * 1024 : 0);
+    while (code == 0) {
+        ssize_t n = read(in.get(), buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            code = ERR_READ_FAILED;
+        else if (n == 0)
+            break;
+        else if (!WriteAll(temp.fd(), buf.data(), static_cast<size_t>(n)))
+            code = ERR_WRITE_FAILED;
+    }
+    if (code == 0)
+        code = temp.Commit(path);
+    return Result(code);
+}
+
+extern "C" int VLIBCFileFlush(const char *path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
+    }
+    int code = Sync(path, 0);
+    if (code == 0)
+        code = Sync(DirOf(path).c_str(), O_DIRECTORY);
+    return Result(code);
+}
