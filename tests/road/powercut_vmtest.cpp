@@ -124,6 +124,13 @@ void StartRecording(Recorded &r) {
     r.start = std::string(kWork) + "/" + r.name + ".start";
     r.log = std::string(kWork) + "/" + r.name + ".log";
     r.dm = "powercut-" + r.name;
+    // A node of its own for the device beneath (the appliance's name is pointed at the target;
+    // /tmp allows no device nodes).
+    struct stat st {};
+    const std::string node = "/dev/powercut-" + r.name + "-below";
+    if (stat(r.device.c_str(), &st) != 0 || mknod(node.c_str(), S_IFBLK | 0600, st.st_rdev) != 0)
+        vels::test::ThrowErrno("node for " + r.device);
+    r.device = node;
     Run({"cp", "--sparse=always", r.device, r.start});
     Run({"truncate", "-s", "384M", r.log});
     const std::string loop = Run({"losetup", "-f", "--show", r.log});
@@ -298,6 +305,7 @@ struct State {
     bool durable_point = false;
     std::string fsck;
     bool clean = false;
+    bool mountable = false;
     std::string images; // boot partition: each image old/new/other
     bool images_whole = true;
     bool all_old = true;
@@ -330,6 +338,7 @@ struct PowerCut {
     std::string volume_checksum;                 // the payload's line the update wrote
     std::map<std::string, std::vector<State>> states;
     // Findings of the checks, by rule.
+    std::vector<std::string> unfaithful;  // a whole replay that is not the device's end
     std::vector<std::string> broken;      // a state fsck or mount refuses, an image neither
     std::vector<std::string> not_durable; // the state at "R" lacks what success reports
     std::vector<std::string> backup_late; // the rollback copy not durable before a touch
@@ -459,6 +468,7 @@ void CheckStates(Recorded &r, const Extra &extra) {
         }
         {
             Mounted m(image, r.fs, std::string(kWork) + "/mnt-" + r.name);
+            s.mountable = m.ok();
             if (!m.ok()) {
                 s.clean = false;
                 s.fsck += "; not mountable";
@@ -471,7 +481,11 @@ void CheckStates(Recorded &r, const Extra &extra) {
             if (want != extra.end() && want->second.count("backup") != 0)
                 g.backup_report = BackupMissing(m);
         }
-        if (!s.clean || !s.images_whole)
+        // vfat writes its two tables and the directory one after the other: a disk without a
+        // cache can stop between them whatever the updater does, so its check must be clean
+        // where a flush completed; ext4's journal keeps every state whole.
+        const bool must_be_clean = r.fs == "ext4" || s.durable_point;
+        if (!s.mountable || !s.images_whole || (must_be_clean && !s.clean))
             g.broken.push_back(StateName(r.name, s) + ": fsck " + s.fsck + " " + s.images);
         std::cout << StateName(r.name, s) << (s.durable_point ? " [durable point]" : "")
                   << "  fsck: " << s.fsck << (s.images.empty() ? "" : "  images: ") << s.images
@@ -479,6 +493,17 @@ void CheckStates(Recorded &r, const Extra &extra) {
         states.push_back(s);
     }
     std::cout << std::flush;
+    // The whole log replayed must give the device as the update left it, else the record lacks
+    // writes (or the reader misreads it) and no state above means anything.
+    const std::string end = ReadFile(work), device = ReadFile(r.device);
+    std::string differ;
+    const size_t bs = r.parsed.block_size;
+    for (size_t at = 0; at < end.size() && differ.size() < 200; at += bs)
+        if (end.compare(at, bs, device, at, bs) != 0)
+            differ += std::to_string(at / bs) + " ";
+    if (end.size() != device.size() || !differ.empty())
+        g.unfaithful.push_back(r.name + ": the replayed log differs from the device in sectors " +
+                               differ);
 }
 
 // The index of mark `text` in the log, else `fallback`.
@@ -637,6 +662,10 @@ TEST_F(PowerCutVm, EveryWriteIsRecorded) {
         EXPECT_GT(writes, 0u) << r.name;
         EXPECT_NO_THROW(r.parsed.MarkIndex(g.r_mark)) << r.name;
     }
+}
+
+TEST_F(PowerCutVm, WholeLogReplayedIsTheDeviceAtTheEnd) {
+    EXPECT_TRUE(g.unfaithful.empty()) << Lines(g.unfaithful);
 }
 
 TEST_F(PowerCutVm, StateAtTheReportedSuccessIsTheNewSide) {
