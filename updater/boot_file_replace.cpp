@@ -89,13 +89,21 @@ void RemoveBootLeftovers(const char *dir) {
     }
     closedir(d);
     if (removed)
-        Flush(dir);
+        FlushDir(dir);
 }
 
 bool Flush(const char *path) {
     if (VLIBCFileFlush(path) == 0)
         return true;
     UPDT_LOG_ERR("Failed to flush %s: %m", path);
+    return false;
+}
+
+bool FlushDir(const char *dir) {
+    vlibc::UniqueFd fd(open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd && fsync(fd.get()) == 0)
+        return true;
+    UPDT_LOG_ERR("Failed to flush %s: %m", dir);
     return false;
 }
 

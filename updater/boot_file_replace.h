@@ -27,6 +27,9 @@ void RemoveBootLeftovers(const char *dir);
 // fsync of path and of its directory; a failure is logged. true when flushed.
 bool Flush(const char *path);
 
+// fsync of the directory alone, after entries in it were removed; a failure is logged.
+bool FlushDir(const char *dir);
+
 // syncfs of the file system that holds path (a journal commit and a cache flush on ext4); a
 // failure is logged. true when flushed.
 bool FlushFileSystem(const char *path);

@@ -82,7 +82,7 @@ extern "C" int UPDTBootInstallImages(UPDT_BOOT_IMAGE *table, int count, int smal
             rc =
                 updt::Command(UPDT_TOOL_RM, {"-f", updt::boot::Join(UPDT_PATH_BOOTMNT, e.fileName)})
                     .Run();
-            if (rc == 0 && !updt::Flush(UPDT_PATH_BOOTMNT))
+            if (rc == 0 && !updt::FlushDir(UPDT_PATH_BOOTMNT))
                 rc = -1;
         } else {
             if (!smallUpdate) {

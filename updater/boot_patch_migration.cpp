@@ -64,7 +64,7 @@ bool FlushCopy(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *tar
         ok = updt::Flush(dir.c_str());
         dir.resize(dir.rfind('/'));
     }
-    return updt::FlushFileSystem(target) && ok;
+    return updt::FlushFileSystem(UPDT_PATH_TMPROOT) && ok;
 }
 
 int CopyFiles(const char (*names)[UPDT_PAYLOAD_ROW], int count, const char *target) {

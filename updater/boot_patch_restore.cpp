@@ -40,7 +40,7 @@ extern "C" int UPDTBootRestoreImages(UPDT_BOOT_IMAGE *table, int count) {
             rc = unlink(boot);
             if (rc != 0 && errno == ENOENT)
                 rc = 0;
-            else if (rc == 0 && !updt::Flush(UPDT_PATH_BOOTMNT))
+            else if (rc == 0 && !updt::FlushDir(UPDT_PATH_BOOTMNT))
                 rc = -1;
             UPDT_LOG_ERR("Removing file [%s], result[%d]", boot, rc);
         }

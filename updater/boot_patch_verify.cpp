@@ -39,7 +39,7 @@ extern "C" int UPDTBootFileRemove(const char *name) {
         if (rc != 0) {
             result = updt::boot::RawStatus(rc);
             UPDT_LOG_ERR("Failed to remove file:%s, Err[%d]", path, result);
-        } else if (!updt::Flush(UPDT_PATH_BOOTMNT)) {
+        } else if (!updt::FlushDir(UPDT_PATH_BOOTMNT)) {
             result = -1; // only fsync makes a vfat disk write its cache
         }
     }

@@ -94,6 +94,15 @@ std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
     return files;
 }
 
+// The names under which a boot file's replacement is written beside it.
+std::vector<std::string> TempNames(const std::string &dir) {
+    std::vector<std::string> names;
+    for (const auto &name : vels::test::ListDir(dir))
+        if (name.rfind(".updt-new.", 0) == 0)
+            names.push_back(name);
+    return names;
+}
+
 std::vector<std::string> Names(const std::map<std::string, std::string> &files) {
     std::vector<std::string> names;
     for (const auto &[name, content] : files)
@@ -733,6 +742,7 @@ enum class When {
     BackupPartial,  // a tool ended: the backup holds the old kernel, not yet the ramdisk
     InstallPartial, // a tool ended: the new kernel is on the boot partition, the ramdisk old
     Pause,          // the pause between installing and verifying begins
+    Replacing,      // the new ramdisk is whole beside the old one, about to be renamed over it
     TmpRootMounted, // a tool ended: the installed system is mounted at "/tmpRoot"
 };
 
@@ -808,6 +818,7 @@ bool Reached(When when, const Snapshot &s) {
         return MountedAt("/tmpRoot");
     case When::Progress:
     case When::Pause:
+    case When::Replacing:
         break;
     }
     return false;
@@ -835,6 +846,23 @@ std::string Peek(pid_t pid, unsigned long long addr, size_t len) {
     iovec remote{reinterpret_cast<void *>(addr), out.size()};
     ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+std::string PeekString(pid_t pid, unsigned long long addr) {
+    std::string out;
+    while (out.size() < 4096) {
+        char buf[128];
+        iovec local{buf, sizeof buf};
+        iovec remote{reinterpret_cast<void *>(addr + out.size()), sizeof buf};
+        ssize_t n = process_vm_readv(pid, &local, 1, &remote, 1, 0);
+        if (n <= 0)
+            break;
+        const char *end = static_cast<const char *>(memchr(buf, '\0', static_cast<size_t>(n)));
+        out.append(buf, end != nullptr ? static_cast<size_t>(end - buf) : static_cast<size_t>(n));
+        if (end != nullptr)
+            break;
+    }
     return out;
 }
 
@@ -890,6 +918,13 @@ bool RunAndKill(const KillPoint &k, const Snapshot &s) {
             KillTree(pid);
             return true;
         }
+        if (inSyscall && k.when == When::Replacing &&
+            (call == SYS_rename || call == SYS_renameat || call == SYS_renameat2) &&
+            PeekString(pid, call == SYS_rename ? regs.rsi : regs.r10) ==
+                std::string(kBootMnt) + "/rd.gz") {
+            KillTree(pid);
+            return true;
+        }
         if (!inSyscall && call == SYS_wait4 && AfterATool(k.when) && Reached(k.when, s)) {
             KillTree(pid);
             return true;
@@ -933,6 +968,11 @@ std::string ReRunProblems(const RunResult &r, const Snapshot &s, Payload payload
     for (const char *work : {"/tmp/checksum.vels.tmp", "/tmp/checksum.vels.recover"})
         if (FileExists(work))
             p += std::string(work) + " left behind; ";
+    {
+        Inspect boot("/dev/velsboot2", "ext2");
+        for (const auto &name : TempNames(boot.dir()))
+            p += name + " left on the boot partition; ";
+    }
     return p + BootProblems(s, Boot::New) + PayloadProblems(s, payload);
 }
 
@@ -953,6 +993,8 @@ std::string KillState(const Snapshot &s) {
         d += now["checksum.vels"] == NewBootChecksum(s)              ? " list:new"
              : now["checksum.vels"] == s.oldBoot.at("checksum.vels") ? " list:old"
                                                                      : " list:other";
+        for (const auto &name : TempNames(boot.dir()))
+            d += " left:" + name;
     }
     const std::string backup = std::string(kVolume) + "/velsb@ckup";
     if (!FileExists(backup)) {
@@ -1065,6 +1107,7 @@ const KillPoint kKillPoints[] = {
     {"DuringTheBackup", When::BackupPartial, "", nullptr, false, "boot:old list:old backup:partial mounts:/tmp/bootmnt volume:-"},
     {"P40", When::Progress, "P:40:", nullptr, false, "boot:old list:old backup:old mounts:/tmp/bootmnt volume:-"},
     {"DuringTheInstall", When::InstallPartial, "", nullptr, false, "boot:mixed list:old backup:old mounts:/tmp/bootmnt volume:-"},
+    {"ReplacingAnImage", When::Replacing, "", nullptr, false, "boot:mixed list:old left:.updt-new.rd.gz backup:old mounts:/tmp/bootmnt volume:-"},
     {"P60", When::Progress, "P:60:", nullptr, false, "boot:new list:new backup:old mounts:/tmp/bootmnt volume:-"},
     {"DuringThePause", When::Pause, "", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
     {"P80", When::Progress, "P:80:", nullptr, false, "boot:new list:new backup:old mounts:- volume:-"},
@@ -1082,6 +1125,154 @@ INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateKilled,
                (std::get<1>(tp.param) == Then::Restart ? "ThenRestart" : "");
     });
 // clang-format on
+
+// --- What reaches the disk before what -----------------------------------------------------
+//
+// The updater is traced (itself, not its tools) and every flush it asks for is recorded with
+// what it names (fsync, fdatasync, syncfs), as are its renames and its reports (progress file,
+// update log). The order shows what a power cut at any moment can leave: whatever was flushed
+// before a step is there after it.
+
+// One whole update under the tracer: its events in order ("fsync PATH", "syncfs PATH",
+// "rename OLD NEW", "progress TEXT", "log TEXT") and its exit status.
+std::vector<std::string> TraceUpdate(int *exitStatus) {
+    std::vector<std::string> events;
+    *exitStatus = -1;
+#if defined(__x86_64__)
+    std::string program = kUpd + "/updater";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        return events;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    bool inSyscall = false;
+    while (waitpid(pid, &status, __WALL) == pid) {
+        if (WIFEXITED(status)) {
+            *exitStatus = WEXITSTATUS(status);
+            break;
+        }
+        if (WIFSIGNALED(status))
+            break;
+        int sig = WSTOPSIG(status);
+        if (sig != (SIGTRAP | 0x80)) {
+            ptrace(PTRACE_SYSCALL, pid, nullptr, sig == SIGTRAP ? 0 : sig);
+            continue;
+        }
+        inSyscall = !inSyscall;
+        user_regs_struct regs{};
+        ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+        const auto call = static_cast<long long>(regs.orig_rax);
+        if (inSyscall && (call == SYS_fsync || call == SYS_fdatasync)) {
+            events.push_back("fsync " + FdPath(pid, regs.rdi));
+        } else if (inSyscall && call == SYS_syncfs) {
+            events.push_back("syncfs " + FdPath(pid, regs.rdi));
+        } else if (inSyscall && call == SYS_rename) {
+            events.push_back("rename " + PeekString(pid, regs.rdi) + " " +
+                             PeekString(pid, regs.rsi));
+        } else if (inSyscall && (call == SYS_renameat || call == SYS_renameat2)) {
+            events.push_back("rename " + PeekString(pid, regs.rsi) + " " +
+                             PeekString(pid, regs.r10));
+        } else if (!inSyscall && call == SYS_write && static_cast<long long>(regs.rax) > 0) {
+            std::string file = FdPath(pid, regs.rdi);
+            if (file == kProgress)
+                events.push_back("progress " + Peek(pid, regs.rsi, regs.rax));
+            else if (file == kUpdateLog)
+                events.push_back("log " + Peek(pid, regs.rsi, regs.rax));
+        }
+        ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    }
+#endif
+    return events;
+}
+
+// The index of the first event starting with one of the prefixes, or the end.
+size_t FirstOf(const std::vector<std::string> &events, const std::vector<std::string> &prefixes) {
+    for (size_t i = 0; i < events.size(); ++i)
+        for (const auto &p : prefixes)
+            if (events[i].rfind(p, 0) == 0)
+                return i;
+    return events.size();
+}
+
+// What of `wanted` no event before `end` names.
+std::string NotBefore(const std::vector<std::string> &events, size_t end,
+                      const std::vector<std::string> &wanted) {
+    std::string missing;
+    for (const auto &w : wanted)
+        if (std::find(events.begin(), events.begin() + static_cast<long>(end), w) ==
+            events.begin() + static_cast<long>(end))
+            missing += "[" + w + "] ";
+    return missing;
+}
+
+// The rollback copy is on the disk before the first old image is replaced; everything the road
+// wrote (the boot images, the recovery copy, the payload and its line, the volume) is on the
+// disk before the progress file or the update log says the update is done.
+TEST(RunFullUpdate, FlushesWhatItWroteBeforeItOverwritesOrReports) {
+    VELS_REQUIRE_SANDBOX();
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the flushes are found by tracing x86-64 system calls";
+#endif
+    MakeAppliance();
+    int exitStatus = -1;
+    const std::vector<std::string> events = TraceUpdate(&exitStatus);
+    ASSERT_EQ(exitStatus, 0);
+    std::string all;
+    for (const auto &e : events)
+        all += e + "\n";
+
+    const std::string backup = std::string(kVolume) + "/velsb@ckup";
+    std::vector<std::string> rollbackCopy = {"fsync " + backup, "fsync " + std::string(kVolume)};
+    for (const char *key : {"zImage", "rd.gz", "vendor", "grub_cksum.vels", "checksum.vels"})
+        rollbackCopy.push_back("fsync " + backup + "/" + key);
+    std::vector<std::string> firstImage;
+    for (const auto &name : kNewImages)
+        firstImage.push_back("rename " + std::string(kBootMnt) + "/.updt-new." + name + " " +
+                             kBootMnt + "/" + name);
+    const size_t install = FirstOf(events, firstImage);
+    EXPECT_EQ(NotBefore(events, install, rollbackCopy), "") << all;
+    ASSERT_LT(install, events.size()) << "no image renamed into place:\n" << all;
+
+    size_t success = events.size(); // the first report of the success
+    for (size_t i = 0; i < events.size() && success == events.size(); ++i)
+        if (events[i].rfind("progress R:0:", 0) == 0 ||
+            (events[i].rfind("log ", 0) == 0 &&
+             events[i].find(kCongratulations) != std::string::npos))
+            success = i;
+    ASSERT_LT(success, events.size()) << all;
+    std::vector<std::string> durable = {"fsync /volume1/VelsUpgrade.tar",
+                                        "fsync /volume1/checksum.vels", "syncfs /volume1",
+                                        "fsync /tmpRoot/.vels/patch", "syncfs /tmpRoot"};
+    for (const char *name :
+         {"zImage", "rd.gz", "vender", "grub_cksum.vels", "VelsBootLoader.conf", "checksum.vels"})
+        durable.push_back("fsync /tmpRoot/.vels/patch/" + std::string(name));
+    EXPECT_EQ(NotBefore(events, success, durable), "") << all;
+    // Each file renamed onto the boot partition, then its directory flushed, before the success.
+    for (const char *name : {"zImage", "rd.gz", "vender", "grub_cksum.vels", "checksum.vels"}) {
+        const std::string into = std::string(kBootMnt) + "/" + name;
+        auto renamed = std::find_if(
+            events.begin(), events.begin() + static_cast<long>(success), [&](const std::string &e) {
+                return e.rfind("rename ", 0) == 0 && e.size() > into.size() &&
+                       e.compare(e.size() - into.size(), into.size(), into) == 0;
+            });
+        ASSERT_NE(renamed, events.begin() + static_cast<long>(success)) << name << "\n" << all;
+        EXPECT_NE(std::find(renamed, events.begin() + static_cast<long>(success),
+                            "fsync " + std::string(kBootMnt)),
+                  events.begin() + static_cast<long>(success))
+            << name << "\n"
+            << all;
+    }
+}
 
 // Killed half-way through the install, restarted, and run again with an update whose kernel no
 // longer verifies: the rollback must bring back exactly the old images, so the re-run keeps the
