@@ -15,7 +15,8 @@
 // it, so the mark set at the open whose write turned the file to "R" is exactly the durable
 // state when success was reported, and nothing written later is counted. Between events the
 // watcher sets a numbered tick mark in all logs about every millisecond: the clock by which the
-// volume's state is read when the first old boot image is touched.
+// volume's state is read when the first old boot image is touched (the rollback copy must be
+// whole there).
 #include <gtest/gtest.h>
 
 #include "support/appliance.h"
@@ -33,7 +34,6 @@
 #include <cstring>
 #include <iostream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <stdexcept>

@@ -18,11 +18,11 @@ inline constexpr uint64_t kLogWritesMagic = 0x6a736677736872ULL;
 inline constexpr uint64_t kLogWritesVersion = 1;
 
 enum LogWritesFlag : uint64_t {
-    kLogFlush = 1u << 0,   // a cache flush: every write logged before it is on the medium
-    kLogFua = 1u << 1,     // a write that went to the medium at once
-    kLogDiscard = 1u << 2, // the sectors were discarded
-    kLogMark = 1u << 3,    // a mark set from user space; no write
-    kLogMetadata = 1u << 4,
+    kLogFlush = 1u << 0,    // a cache flush: every write logged before it is on the medium
+    kLogFua = 1u << 1,      // a write that went to the medium at once
+    kLogDiscard = 1u << 2,  // the sectors were discarded
+    kLogMark = 1u << 3,     // a mark set from user space; no write
+    kLogMetadata = 1u << 4, // a write the file system marked as its metadata
 };
 
 struct LogWritesEntry {
