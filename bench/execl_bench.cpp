@@ -18,7 +18,7 @@ constexpr const char *kTrue = "/bin/true";
 
 void BM_VLIBCExeclStd(benchmark::State &state) {
     for (auto _ : state) {
-        if (VLIBCExecl(kTrue, PROC_FORK_STD, nullptr) != 0)
+        if (VLIBCExecl(kTrue, PROC_FORK_STD, nullptr, nullptr) != 0)
             state.SkipWithError("VLIBCExecl failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -27,7 +27,7 @@ BENCHMARK(BM_VLIBCExeclStd)->UseRealTime();
 
 void BM_VLIBCExeclNoOptions(benchmark::State &state) {
     for (auto _ : state) {
-        if (VLIBCExecl(kTrue, 0, nullptr) != 0)
+        if (VLIBCExecl(kTrue, 0, nullptr, nullptr) != 0)
             state.SkipWithError("VLIBCExecl failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -96,7 +96,7 @@ void BM_ExeclStdInTurnsWithSpawn(benchmark::State &state) {
     Clock::duration ours{}, anchor{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        if (VLIBCExecl(kTrue, PROC_FORK_STD, nullptr) != 0)
+        if (VLIBCExecl(kTrue, PROC_FORK_STD, nullptr, nullptr) != 0)
             state.SkipWithError("VLIBCExecl failed");
         const auto t1 = Clock::now();
         pid_t pid = 0;

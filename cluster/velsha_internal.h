@@ -7,9 +7,9 @@
 
 namespace velsha {
 
-// Whether path is a regular file owned by root, not a symbolic link. In a sticky directory such
-// as /tmp nobody but root can replace a file of root's afterwards, so the answer holds for the
-// later open by path.
+// Whether path is root's trusted file (VLIBCFileOpenTrusted). In a sticky directory such as /tmp
+// nobody but root can replace a file of root's afterwards, so the answer holds for the later
+// open by path.
 bool TrustedFile(const char *path);
 // Whether path is missing (and so may be created by root).
 bool PathMissing(const char *path);

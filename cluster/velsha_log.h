@@ -1,10 +1,12 @@
 // Logging of this library. The HA functions write through HALog with the level word, the source
 // name and the line: "[HA-%s] %s:%d: ". The source name is the one the cluster's log readers know
 // for the family ("conf.cc", "ha.cc", "node.cc", "util.cc", ...): each file defines HA_SOURCE
-// before it includes this header. The VM-cluster checks write "%s:%d " at LOG_ERR.
+// before it includes this header. The VM-cluster checks use the shared family of
+// <vlibc/log_macros.hpp>, led by "%s:%d " (source file, line).
 #pragma once
 
 #include <velsha/ha.h>
+#include <vlibc/log_macros.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +23,5 @@
 #define HA_LOG_ERRNO_TEXT(err) HA_LOG_ERROR("%s", strerror(err))
 #define HA_LOG_EINVAL() HA_LOG_ERRNO_TEXT(EINVAL)
 
-#define VQX_LOG(prio, fmt, ...)                                                                    \
-    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define VQX_LOG_ERR(fmt, ...) VQX_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define VQX_LOG VLIBC_LOG_FILE
+#define VQX_LOG_ERR VLIBC_LOG_FILE_ERR

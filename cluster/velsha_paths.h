@@ -1,12 +1,12 @@
 // Every fixed path of this library.
 #pragma once
 
+#include <vlibc/system_paths.h>
+
 // Running state and role.
 #define HA_PATH_RUNNING "/tmp/.ha.running"
 #define HA_PATH_NOT_RUNNING "/tmp/.ha.not.running"
 #define HA_PATH_ROLE_ACTIVE "/tmp/ha_role_active"
-#define HA_PATH_VELSINFO_DEFAULTS "/etc.defaults/velsinfo.conf"
-#define HA_PATH_VELSINFO "/etc/velsinfo.conf"
 #define HA_PATH_COROSYNC_PID "/var/run/corosync.pid"
 #define HA_PATH_PACEMAKER_PID "/var/run/pacemaker.pid"
 #define HA_PATH_NODE_STATUS "/tmp/ha/ha_node_status"
@@ -43,7 +43,6 @@
 #define VQX_PATH_INCOMPATIBLE_UPGRADING "/usr/vels/etc/vqx/incompatible.upgrading"
 #define VQX_PATH_RECORD_OVERRIDE "/tmp/vqx.compatibility.record.overwrite.qc"
 #define VQX_PATH_FORCE_INCOMPATIBLE "/tmp/.vqx.force.incompatible.upgrade"
-#define VQX_PATH_VERSION "/etc.defaults/VERSION"
 #define VQX_PATH_TOOL "/var/packages/Hypertane/target/bin/velsvqxtool"
 #define VQX_PATH_PREPARE_SYSTEM "/usr/vels/bin/velsvqxupgradeprepare"
 #define VQX_PATH_PREPARE_PACKAGE "/var/packages/Hypertane/target/bin/velsvqxupgradeprepare"

@@ -18,7 +18,7 @@
 
 #include "cksum_internal.h"
 #include "vlibc_log.h"
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 extern "C" uint32_t VLIBCCksumCrc32(uint32_t crc, const void *data, size_t length) {
     if (data == nullptr)

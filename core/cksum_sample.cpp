@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "cksum_internal.h"
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vlibc::cksum {
 

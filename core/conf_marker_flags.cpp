@@ -1,30 +1,29 @@
 // Feature flags whose answer is also remembered across processes by marker files in /tmp.
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vlibc/conf.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
+#include <vlibc/trusted_file.h>
 
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
 
 namespace {
 
-// /tmp is writable by everyone: only a regular file owned by root (not a link, whatever it
-// points to) is taken as a marker.
+// /tmp is writable by everyone: only root's trusted file (not a link, whatever it points to) is
+// taken as a marker.
 bool MarkerPresent(const char *path) {
-    struct stat st {};
-    return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0;
+    return static_cast<bool>(vlibc::TrustedFileOpen(path));
 }
 
 void MarkerCreate(const char *path) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        close(fd);
+    vlibc::UniqueFd fd(
+        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    if (fd)
         return;
-    }
     // Another process may have made the same marker in the meantime.
     if (errno == EEXIST && MarkerPresent(path))
         return;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "proc_internal.h"
 #include "vlibc_log.h"

@@ -1,6 +1,8 @@
 // The root section: a block run with effective user and group 0.
 #include <vlibc/cred.hpp>
 
+#include "vlibc_log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <syslog.h>
@@ -10,8 +12,7 @@ namespace vlibc {
 
 namespace {
 
-#define AUTH_LOG(prio, fmt, ...)                                                                   \
-    syslog(LOG_AUTH | (prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+#define AUTH_LOG(prio, fmt, ...) VLIBC_LOG(LOG_AUTH | (prio), fmt __VA_OPT__(, ) __VA_ARGS__)
 
 // One change of the effective user (uid true) or group; true when it succeeded.
 bool Change(bool uid, unsigned int target) {

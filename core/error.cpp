@@ -1,6 +1,7 @@
 // The last-error triple, one per thread, and the log-line appender.
 #include <vlibc/error.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -9,14 +10,20 @@ struct ErrorRecord {
     int code;
     const char *file;
     int line;
+    int errnum; // errno of the failure, so a message can still say why after later calls
 };
-thread_local ErrorRecord g_error{0, nullptr, 0};
+thread_local ErrorRecord g_error{0, nullptr, 0, 0};
 } // namespace
 
-extern "C" void VLIBCErrSet(int code, const char *file, int line) {
+extern "C" void VLIBCErrSetErrno(int code, int errnum, const char *file, int line) {
     g_error.code = code;
     g_error.file = file;
     g_error.line = line;
+    g_error.errnum = errnum;
+}
+
+extern "C" void VLIBCErrSet(int code, const char *file, int line) {
+    VLIBCErrSetErrno(code, errno, file, line);
 }
 
 extern "C" int VLIBCErrGet(void) {
@@ -27,6 +34,9 @@ extern "C" const char *VLIBCErrGetFile(void) {
 }
 extern "C" int VLIBCErrGetLine(void) {
     return g_error.line;
+}
+extern "C" int VLIBCErrGetErrno(void) {
+    return g_error.errnum;
 }
 
 extern "C" int VLIBCErrorLogSet(const char *path, const char *message) {

@@ -1,6 +1,7 @@
 // VLIBCFileEnumDir: the names of a directory's entries, filtered by kind and pattern.
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,8 @@ extern "C" int VLIBCFileEnumDir(const char *dir, const char *pattern, VLIBSZLIST
                                 int flags) {
     if (dir == nullptr || pList == nullptr || *pList == nullptr || flags < 0)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
-    DIR *d = opendir(dir);
+    vlibc::UniqueDir owner(opendir(dir));
+    DIR *d = owner.get();
     if (d == nullptr)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     if ((flags & (FILE_ENUM_DIR | FILE_ENUM_FILE)) == 0)
@@ -35,6 +37,5 @@ extern "C" int VLIBCFileEnumDir(const char *dir, const char *pattern, VLIBSZLIST
             continue;
         VLIBCSzListPush(pList, e->d_name);
     }
-    closedir(d);
     return (*pList)->count;
 }

@@ -4,6 +4,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
+#include <vlibc/owners.hpp>
 
 #include <new>
 
@@ -52,19 +53,17 @@ extern "C" int VLIBCFileSetPair(const char *path, const VLIBSZHASH *hash, const 
     if (VLIBCFileCheckFormat(format) == 0 || !IsWritableHash(hash))
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     // Created or truncated in place; never through a link, never waiting on a FIFO.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    vlibc::UniqueFd owner(
+        open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!owner)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
+    if (fstat(owner.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-    }
-    FILE *fp = fdopen(fd, "w");
-    if (fp == nullptr) {
-        close(fd);
+    FILE *fp = fdopen(owner.get(), "w");
+    if (fp == nullptr)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-    }
+    const int fd = owner.release(); // the stream owns it now
     int rc = VLIBCHashFileHash2File(fp, nullptr, hash, format);
     // Content that never reached the disk is a failed write, not a success.
     bool flushed = fflush(fp) == 0;

@@ -1,6 +1,7 @@
 // The per-thread table of named lock files, its fork handler and the lock-file check.
 #include <vlibc/error.h>
 #include <vlibc/lock.h>
+#include <vlibc/owners.hpp>
 
 #include "vlibc_log.h"
 #include "vlibc_paths.h"
@@ -92,13 +93,12 @@ extern "C" int VLIBCFileLockCheckDir(void) {
         if (stat(e->path, &st) == 0 && S_ISREG(st.st_mode))
             continue;
         // Never create through a symbolic link, nor wait on a FIFO left in the lock's place.
-        int fd =
-            open(e->path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444);
-        if (fd < 0)
+        vlibc::UniqueFd fd(open(
+            e->path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0444));
+        if (!fd)
             return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-        if (fchmod(fd, 0444) != 0)
+        if (fchmod(fd.get(), 0444) != 0)
             VLIBC_LOG_ERR("fchmod failed, %m");
-        close(fd);
     }
     return 0;
 }

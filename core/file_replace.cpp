@@ -2,7 +2,7 @@
 // libraries write a file so that a power cut leaves the old or the new one.
 #include <vlibc/error.h>
 #include <vlibc/file_replace.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdio>

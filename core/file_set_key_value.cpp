@@ -4,6 +4,7 @@
 
 #include <vlibc/error.h>
 #include <vlibc/file_write.h>
+#include <vlibc/owners.hpp>
 
 #include <new>
 
@@ -15,18 +16,20 @@ namespace {
 // creation follows no link and never opens a FIFO; what was created is removed again when the
 // line cannot be written, so a failure leaves no file behind.
 int CreateWithLine(const char *path, const std::string &line) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
+    vlibc::UniqueFd fd(
+        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-    FILE *fp = fdopen(fd, "w");
+    FILE *fp = fdopen(fd.get(), "w");
     if (fp == nullptr) {
-        close(fd);
+        fd.reset();
         unlink(path);
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
+    const int raw = fd.release(); // the stream owns it now
     bool ok = fwrite(line.data(), 1, line.size(), fp) == line.size();
     ok = fflush(fp) == 0 && ok;
-    ok = fsync(fd) == 0 && ok;
+    ok = fsync(raw) == 0 && ok;
     ok = fclose(fp) == 0 && ok;
     if (!ok) {
         unlink(path);

@@ -7,6 +7,7 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 
 #include <memory>
 #include <new>
@@ -69,9 +70,7 @@ bool AppendRemaining(Pass &pass) {
     vlibc::SzListPtr keys(VLIBCSzListAlloc(1024));
     if (!keys)
         return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, false);
-    VLIBSZLIST *list = keys.release();
-    int n = VLIBCSzHashEnumKey(pass.setHash, &list);
-    keys.reset(list);
+    int n = VLIBCSzHashEnumKey(pass.setHash, vlibc::InOut(keys));
     if (n < 0) {
         VLIBC_LOG_ERR("VLIBCSzHashEnumKey() failed!");
         return false;

@@ -4,6 +4,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/file_write.h>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,8 +19,9 @@ extern "C" int VLIBCFileTouch(const char *path) {
         return 0;
     // Markers often live in /tmp: create exclusively, so a planted link is never followed and a
     // FIFO never waited on.
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(
+        open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd) {
         int saved = errno;
         // Another process may have created it meanwhile.
         if (saved == EEXIST && VLIBCFileExist(path) == 1)
@@ -28,6 +30,5 @@ extern "C" int VLIBCFileTouch(const char *path) {
         VLIBC_LOG_ERR("file exist: %s, errno=%m", path);
         return -1;
     }
-    close(fd);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdio>
@@ -88,24 +89,19 @@ class Source {
     Source() = default;
     Source(const Source &) = delete;
     Source &operator=(const Source &) = delete;
-    ~Source() {
-        if (fp_ != nullptr)
-            fclose(fp_);
-        free(buf_);
-    }
 
     // 0 when opened; ENOENT in *missing when there is no file at all; else an error code.
     int Open(const char *path, bool *missing) {
         *missing = false;
-        int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ELOOP) {
+        vlibc::UniqueFd fd(open(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd && errno == ELOOP) {
             // In a sticky directory such as /tmp anyone may have planted the link: following
             // it would copy the file it names, with that file's mode, into this directory.
             if (InStickyDirectory(path))
                 return ERR_OPEN_FAILED;
-            fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            fd.reset(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         }
-        if (fd < 0) {
+        if (!fd) {
             // Only a file that does not exist may be created; one that exists but cannot be
             // read must never be replaced by a file without its lines.
             if (errno == ENOENT) {
@@ -114,39 +110,34 @@ class Source {
             }
             return ERR_OPEN_FAILED;
         }
-        if (fstat(fd, &st_) != 0) {
-            close(fd);
+        if (fstat(fd.get(), &st_) != 0)
             return ERR_STAT_FAILED;
-        }
-        if (!S_ISREG(st_.st_mode)) {
-            close(fd);
+        if (!S_ISREG(st_.st_mode))
             return ERR_OPEN_FAILED;
-        }
-        fp_ = fdopen(fd, "r");
-        if (fp_ == nullptr) {
-            close(fd);
+        fp_.reset(fdopen(fd.get(), "r"));
+        if (!fp_)
             return ERR_OPEN_FAILED;
-        }
+        fd.release();
         return 0;
     }
 
     // The next line, all its bytes (newline included when there is one); false at the end of
     // the file or after a read error (see Failed).
     bool Next(std::string_view &raw) {
-        ssize_t n = getline(&buf_, &cap_, fp_);
+        ssize_t n = getline(vlibc::InOut(buf_), &cap_, fp_.get());
         if (n < 0)
             return false;
-        raw = std::string_view(buf_, size_t(n));
+        raw = std::string_view(buf_.get(), size_t(n));
         return true;
     }
     // The last line as a C string sees it (up to a first zero byte).
-    std::string_view Text() const { return std::string_view(buf_, strlen(buf_)); }
-    bool Failed() const { return ferror(fp_) != 0; }
+    std::string_view Text() const { return std::string_view(buf_.get(), strlen(buf_.get())); }
+    bool Failed() const { return ferror(fp_.get()) != 0; }
     const struct stat &Stat() const { return st_; }
 
   private:
-    FILE *fp_ = nullptr;
-    char *buf_ = nullptr;
+    vlibc::UniqueFile fp_;
+    vlibc::FreePtr<char> buf_;
     size_t cap_ = 0;
     struct stat st_ {};
 };
@@ -171,15 +162,14 @@ class TempFile {
         int n = snprintf(name, sizeof name, "%s.XXXXXX", target_);
         if (n < 0 || size_t(n) >= sizeof name)
             return ERR_OPEN_FAILED;
-        int fd = mkostemp(name, O_CLOEXEC);
-        if (fd < 0)
+        vlibc::UniqueFd fd(mkostemp(name, O_CLOEXEC));
+        if (!fd)
             return ERR_OPEN_FAILED;
         name_ = name;
-        fp_ = fdopen(fd, "w");
-        if (fp_ == nullptr) {
-            close(fd);
+        fp_ = fdopen(fd.get(), "w");
+        if (fp_ == nullptr)
             return ERR_OPEN_FAILED;
-        }
+        fd.release();
         return 0;
     }
 

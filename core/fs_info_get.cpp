@@ -6,6 +6,7 @@
 #include <vlibc/error.h>
 #include <vlibc/fs.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdlib>
@@ -32,8 +33,8 @@ void CopyTruncated(char *dst, size_t size, const std::string &src) {
 FS_INFO *MakeRecord(const char *path, const MountLine &line) {
     if (line.type == "aufs")
         return nullptr;
-    auto *info = static_cast<FS_INFO *>(calloc(1, sizeof(FS_INFO)));
-    if (info == nullptr) {
+    vlibc::FsInfoPtr info(static_cast<FS_INFO *>(calloc(1, sizeof(FS_INFO))));
+    if (!info) {
         VLIBC_LOG_ERR("Failed to calloc for %s", path);
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         throw std::bad_alloc();
@@ -45,20 +46,17 @@ FS_INFO *MakeRecord(const char *path, const MountLine &line) {
     struct statfs st {};
     if (statfs(path, &st) != 0) {
         VLIBC_LOG_ERR("Failed to statfs %s", path);
-        free(info);
         return nullptr;
     }
     int type = vlibc::fs::TypeCode(line.type, static_cast<uint64_t>(st.f_type));
-    if (type < 0) {
-        free(info);
+    if (type < 0)
         return nullptr;
-    }
     info->type = type;
     info->availBytes = static_cast<uint64_t>(st.f_bsize) * st.f_bavail;
     info->totalBytes = static_cast<uint64_t>(st.f_bsize) * st.f_blocks;
     info->freeInodes = st.f_ffree;
     info->totalInodes = st.f_files;
-    return info;
+    return info.release();
 }
 
 } // namespace
@@ -77,7 +75,6 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
     }
     *pppInfo = nullptr;
     const int count = pList->count;
-    FS_INFO **slots = nullptr;
     try {
         // Each mount line (aufs lines aside) claims one empty slot of its directory, searching
         // round the list from the slot of the previous match, so a path listed twice is filled
@@ -104,11 +101,14 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
             VLIBC_LOG_ERR("Failed to open /proc/mounts, errno=%m");
             return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
         }
-        slots = static_cast<FS_INFO **>(calloc(count > 0 ? count : 1, sizeof(FS_INFO *)));
-        if (slots == nullptr) {
+        vlibc::FreePtr<FS_INFO *> slots(
+            static_cast<FS_INFO **>(calloc(count > 0 ? count : 1, sizeof(FS_INFO *))));
+        if (!slots) {
             VLIBC_LOG_ERR("Failed to calloc for FS_INFO pointer array");
             return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         }
+        // Owned here until every record is made: a failure to make one frees the others.
+        std::vector<vlibc::FsInfoPtr> records(static_cast<size_t>(count > 0 ? count : 0));
         int filled = 0;
         for (int i = 0; i < count; ++i) {
             if (!claimed[static_cast<size_t>(i)])
@@ -117,20 +117,17 @@ extern "C" int FSInfoGetAll(const VLIBSZLIST *pList, FS_INFO ***pppInfo) {
             auto it = visible.find(path);
             if (it == visible.end())
                 continue;
-            slots[i] = MakeRecord(path, it->second);
-            if (slots[i] != nullptr)
+            records[static_cast<size_t>(i)].reset(MakeRecord(path, it->second));
+            if (records[static_cast<size_t>(i)])
                 ++filled;
         }
-        *pppInfo = slots;
+        for (int i = 0; i < count; ++i)
+            slots.get()[i] = records[static_cast<size_t>(i)].release();
+        *pppInfo = slots.release();
         return filled;
     } catch (const std::bad_alloc &) {
         if (VLIBCErrGet() != ERR_OUT_OF_MEMORY)
             VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
-        if (slots != nullptr) {
-            for (int i = 0; i < count; ++i)
-                FSInfoFree(slots[i]);
-            free(slots);
-        }
         return -1;
     }
 }
@@ -140,21 +137,16 @@ extern "C" int FSInfoGet(const char *szPath, FS_INFO **ppInfo) {
         VLIBC_LOG_ERR("bad parameter");
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    VLIBSZLIST *list = VLIBCSzListAlloc(LIST_MIN_SIZE);
-    if (list == nullptr)
+    vlibc::SzListPtr list(VLIBCSzListAlloc(LIST_MIN_SIZE));
+    if (!list)
         return -1;
-    if (VLIBCSzListPush(&list, szPath) < 0) {
-        VLIBCSzListFree(list);
+    if (VLIBCSzListPush(vlibc::InOut(list), szPath) < 0)
         return -1;
-    }
-    FS_INFO **slots = nullptr;
-    int rc = FSInfoGetAll(list, &slots);
-    if (slots == nullptr) {
+    vlibc::FreePtr<FS_INFO *> slots;
+    int rc = FSInfoGetAll(list.get(), vlibc::InOut(slots));
+    if (!slots)
         VLIBC_LOG_ERR("FSInfoGetAll(): rgpFSInfo is NULL");
-    } else {
-        *ppInfo = slots[0];
-        free(slots);
-    }
-    VLIBCSzListFree(list);
+    else
+        *ppInfo = slots.get()[0];
     return rc;
 }

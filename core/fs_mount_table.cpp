@@ -8,7 +8,7 @@
 #include <memory>
 #include <mntent.h>
 #include <string_view>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vlibc::fs {
 

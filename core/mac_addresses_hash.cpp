@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <sodium.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace {
 
@@ -51,18 +51,18 @@ extern "C" bool MacAddressesHash(unsigned char *buf, size_t len) {
     if (!f)
         return false;
     size_t have = 0;
-    char *line = nullptr;
+    vlibc::FreePtr<char> line;
     size_t cap = 0;
     ssize_t n;
     bool ok = true;
-    while (have < total && (n = getline(&line, &cap, f.get())) >= 0) {
-        if (!ParseAddressLine(line, static_cast<size_t>(n), bytes.get() + have)) {
+    while (have < total && (n = getline(vlibc::InOut(line), &cap, f.get())) >= 0) {
+        if (!ParseAddressLine(line.get(), static_cast<size_t>(n), bytes.get() + have)) {
             ok = false;
             break;
         }
         have += 6;
     }
-    free(line);
+    line.reset();
     if (!ok || have < total)
         return false;
     return crypto_generichash(buf, len, bytes.get(), total, nullptr, 0) == 0;

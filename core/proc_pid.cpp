@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "proc_internal.h"
 

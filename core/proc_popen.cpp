@@ -1,5 +1,6 @@
 // Pipes to or from a child run by path with an argument vector, and the list of open pipes.
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <cerrno>
@@ -143,38 +144,33 @@ extern "C" FILE *VLIBCProcPopen(const char *path, const char *mode, char *const 
         return VLIBC_ERR_FAIL_AS(vlibc::proc::kErrSyscallFailed, nullptr);
     // The caller's end stays close-on-exec whatever the mode, so that no later child of this
     // process holds it open and keeps this child from seeing the end of its input.
-    int callerEnd = m.read ? fds[0] : fds[1];
-    int childEnd = m.read ? fds[1] : fds[0];
-    auto *rec = static_cast<PipeRecord *>(calloc(1, sizeof(PipeRecord)));
-    if (rec == nullptr) {
-        close(fds[0]);
-        close(fds[1]);
+    vlibc::UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
+    vlibc::UniqueFd &callerEnd = m.read ? readEnd : writeEnd;
+    vlibc::UniqueFd &childEnd = m.read ? writeEnd : readEnd;
+    vlibc::FreePtr<PipeRecord> rec(static_cast<PipeRecord *>(calloc(1, sizeof(PipeRecord))));
+    if (!rec)
         return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
-    }
     ListLock();
     pid_t pid = fork();
     rec->pid = pid;
     ListUnlock();
     if (pid == 0)
-        RunChild(path, m, childEnd, argv);
-    close(childEnd);
+        RunChild(path, m, childEnd.get(), argv);
+    childEnd.reset();
     if (pid < 0) {
         VLIBC_ERR_SET(ERR_FORK_FAILED);
-        close(callerEnd);
-        free(rec);
         return nullptr;
     }
-    FILE *stream = fdopen(callerEnd, m.read ? "r" : "w");
+    FILE *stream = fdopen(callerEnd.get(), m.read ? "r" : "w");
     if (stream == nullptr) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
-        close(callerEnd);
-        free(rec);
         return nullptr;
     }
+    callerEnd.release(); // the stream owns it now
     rec->stream = stream;
     ListLock();
     rec->next = g_pipes;
-    g_pipes = rec;
+    g_pipes = rec.release();
     ListUnlock();
     return stream;
 }
@@ -184,13 +180,11 @@ extern "C" FILE *VLIBCProcPopenl(const char *path, const char *mode, const char 
         return VLIBC_ERR_FAIL_AS(ERR_BAD_PARAMETERS, nullptr);
     va_list ap;
     va_start(ap, arg);
-    char **argv = vlibc::proc::ArgvBuild(path, arg, ap);
+    vlibc::FreePtr<char *> argv(vlibc::proc::ArgvBuild(path, arg, ap));
     va_end(ap);
-    if (argv == nullptr)
+    if (!argv)
         return VLIBC_ERR_FAIL_AS(ERR_OUT_OF_MEMORY, nullptr);
-    FILE *stream = VLIBCProcPopen(path, mode, argv);
-    free(argv);
-    return stream;
+    return VLIBCProcPopen(path, mode, argv.get());
 }
 
 extern "C" int VLIBCProcPclose(FILE *stream) {

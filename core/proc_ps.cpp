@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "proc_internal.h"
 #include "vlibc_log.h"
@@ -30,15 +30,15 @@ Found FileContains(bool cmdline, int pid, const char *pattern) {
         snprintf(path, sizeof path, VLIBC_PATH_PROC_CMDLINE_FMT, upid);
     else
         snprintf(path, sizeof path, VLIBC_PATH_PROC_STAT_FMT, upid);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd)
         return Found::OpenFailed;
     char buf[256] = {};
     ssize_t n;
     do {
-        n = read(fd, buf, sizeof buf - 1);
+        n = read(fd.get(), buf, sizeof buf - 1);
     } while (n < 0 && errno == EINTR);
-    close(fd);
+    fd.reset();
     if (n < 0)
         return Found::ReadFailed;
     return vlibc::proc::ProcTextContains(buf, size_t(n), pattern) ? Found::Yes : Found::No;
@@ -102,18 +102,17 @@ extern "C" int VLIBCProcPs(const char *pattern, int *pids, int max) {
         return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
     }
     // The listing may move the list to a larger block: the owner takes whatever it points to.
-    VLIBSZLIST *list = owner.release();
-    const int listed = VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, &list, FILE_ENUM_DIR);
-    owner.reset(list);
+    const int listed =
+        VLIBCFileEnumDir(VLIBC_PATH_PROC, nullptr, vlibc::InOut(owner), FILE_ENUM_DIR);
     if (listed < 0) {
         VLIBC_LOG_ERR("Fail to enum /proc");
         return -1;
     }
     bool onHost = VLIBCProcIsOnHost(1) == 1;
     int found = 0;
-    for (int i = 0; i < list->count; ++i) {
+    for (int i = 0; i < owner->count; ++i) {
         char name[8] = {};
-        strncpy(name, VLIBCSzListGet(list, i), sizeof name - 1);
+        strncpy(name, VLIBCSzListGet(owner.get(), i), sizeof name - 1);
         errno = 0;
         long pid = strtol(name, nullptr, 10);
         if (pid == 0 || errno == ERANGE || errno == EINVAL)

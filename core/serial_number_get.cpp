@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace {
 

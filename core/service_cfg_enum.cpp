@@ -5,6 +5,7 @@
 
 #include <vlibc/file.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/service.h>
 
 #include "service_cfg.h"
@@ -32,9 +33,8 @@ int CfgEnum(VLIBSZLIST **ppList) {
     ListPtr names(VLIBCSzListAlloc(1024));
     if (!names)
         return -1;
-    VLIBSZLIST *raw = names.release();
-    int count = VLIBCFileEnumDir(VLIBC_PATH_SERVICECFG_DIR, nullptr, &raw, FILE_ENUM_FILE);
-    names.reset(raw);
+    int count =
+        VLIBCFileEnumDir(VLIBC_PATH_SERVICECFG_DIR, nullptr, vlibc::InOut(names), FILE_ENUM_FILE);
     if (count < 0)
         return -1;
     for (int i = 0; i < names->count; ++i) {
@@ -70,9 +70,7 @@ int ServiceEnum(VLIBSZLIST **ppList) {
     ListPtr paths(VLIBCSzListAlloc(1024));
     if (!paths)
         return -1;
-    VLIBSZLIST *raw = paths.release();
-    int result = VLIBServiceCfgEnum(&raw);
-    paths.reset(raw);
+    int result = VLIBServiceCfgEnum(vlibc::InOut(paths));
     if (result != 0)
         return -1;
     for (int i = 0; i < paths->count; ++i) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <vlibc/owners.hpp>
 #include <vlibc/service.h>
 
 #include "service_cfg.h"
@@ -110,18 +111,18 @@ JsonPtr ParseJson(std::string_view text) {
 
 ReadResult ReadJsonFile(const char *path, JsonPtr &out) {
     out.reset();
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    vlibc::UniqueFd fd(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (!fd)
         return ReadResult::IoError;
     std::string text;
     char chunk[8192];
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
+        ssize_t n = read(fd.get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             int saved = errno;
-            close(fd);
+            fd.reset();
             errno = saved;
             return ReadResult::IoError;
         }
@@ -129,7 +130,7 @@ ReadResult ReadJsonFile(const char *path, JsonPtr &out) {
             break;
         text.append(chunk, static_cast<size_t>(n));
     }
-    close(fd);
+    fd.reset();
     out = ParseJson(text);
     return out ? ReadResult::Ok : ReadResult::ParseError;
 }

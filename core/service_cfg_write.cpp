@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <vlibc/fs.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/service.h>
 
 #include "service_cfg.h"
@@ -26,19 +27,19 @@ int RootObjectSet(const char *szPath, json_object *pObj) {
         return -1;
     }
     std::string temp = std::string(szPath) + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+    vlibc::UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd)
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     // The new contents reach the disk and get their final mode before they replace the old
     // file, so a reader or a crash meets the old or the new file, never a part of one.
     int code = 0;
-    if (json_object_to_fd(fd, pObj, JSON_C_TO_STRING_PRETTY) != 0 || fsync(fd) != 0)
+    if (json_object_to_fd(fd.get(), pObj, JSON_C_TO_STRING_PRETTY) != 0 || fsync(fd.get()) != 0)
         code = ERR_WRITE_FAILED;
-    else if (fchmod(fd, 0644) != 0) {
+    else if (fchmod(fd.get(), 0644) != 0) {
         VLIBC_LOG_ERR("Fail to chmod [%s]. errno=%m", szPath);
         code = ERR_RENAME_FAILED;
     }
-    if (close(fd) != 0 && code == 0)
+    if (fd.Close() != 0 && code == 0)
         code = ERR_WRITE_FAILED;
     if (code == 0 && rename(temp.c_str(), szPath) != 0)
         code = ERR_RENAME_FAILED;

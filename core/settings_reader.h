@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vlibc/error.h>
 #include <vlibc/hash.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "settings_line.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vlibc::str {
 

@@ -1,10 +1,8 @@
-// Logging of the core support library: syslog at the given priority, each message prefixed
-// with the source file and line ("%s:%d ").
+// Logging of the core support library: the shared family, led by "%s:%d " (source file, line).
 #pragma once
 
-#include <syslog.h>
+#include <vlibc/log_macros.hpp>
 
-#define VLIBC_LOG(prio, fmt, ...)                                                                  \
-    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define VLIBC_LOG_ERR(fmt, ...) VLIBC_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
-#define VLIBC_LOG_DEBUG(fmt, ...) VLIBC_LOG(LOG_DEBUG, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define VLIBC_LOG VLIBC_LOG_FILE
+#define VLIBC_LOG_ERR VLIBC_LOG_FILE_ERR
+#define VLIBC_LOG_DEBUG VLIBC_LOG_FILE_DEBUG

@@ -1,14 +1,12 @@
 // Every fixed path of the core support library.
 #pragma once
 
-#define VLIBC_PATH_VELSINFO_CONF "/etc.defaults/velsinfo.conf"
-#define VLIBC_PATH_VERSION "/etc.defaults/VERSION"
+#include <vlibc/system_paths.h>
 
 // Named lock files (the directory is the appliance's; the library does not create it).
 #define VLIBC_PATH_LOCK_DIR "/run/velssdk/lock/"
 
-// Feature flags: the run-time twin of the settings file and the flags' marker files.
-#define VLIBC_PATH_VELSINFO_RUNTIME_CONF "/etc/velsinfo.conf"
+// Feature flags: the flags' marker files.
 #define VLIBC_PATH_MARKER_DUALHEAD "/tmp/.dualhead"
 #define VLIBC_PATH_MARKER_NOT_DUALHEAD "/tmp/.not.dualhead"
 #define VLIBC_PATH_MARKER_SYSTEMDR_RUNNING "/tmp/.systemdr.running"

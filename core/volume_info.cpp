@@ -3,6 +3,7 @@
 
 #include <vlibc/error.h>
 #include <vlibc/fs.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/volume.h>
 
 #include <algorithm>
@@ -74,8 +75,8 @@ extern "C" int VLIBVolumeInfoListFromTable(VOLUME_INFO **ppList, const VOLUME_TA
             VLIBVolumeInfoListFree(made);
             return -1;
         }
-        FS_INFO *fs = nullptr;
-        int found = FSInfoGet(e->szMountPoint, &fs);
+        vlibc::FsInfoPtr fs;
+        int found = FSInfoGet(e->szMountPoint, vlibc::InOut(fs));
         if (found < 0)
             VLIBC_LOG_ERR("Failed to get file system information: %s", e->szMountPoint);
 
@@ -94,7 +95,6 @@ extern "C" int VLIBVolumeInfoListFromTable(VOLUME_INFO **ppList, const VOLUME_TA
         } else {
             info->fsType = -1;
         }
-        FSInfoFree(fs);
         info->pNext = made;
         made = info;
         if (onlyFirst)

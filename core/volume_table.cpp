@@ -6,6 +6,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/volume.h>
 
 #include <cstdlib>
@@ -104,29 +105,25 @@ int TableEnumFile(const char *path, VOLUME_TAB_ENTRY **ppList, const VOLUME_TAB_
             VLIBC_LOG_DEBUG("Null volume table row");
             continue;
         }
-        auto *entry = static_cast<VOLUME_TAB_ENTRY *>(calloc(1, sizeof(VOLUME_TAB_ENTRY)));
-        if (entry == nullptr) {
+        vlibc::FreePtr<VOLUME_TAB_ENTRY> entry(
+            static_cast<VOLUME_TAB_ENTRY *>(calloc(1, sizeof(VOLUME_TAB_ENTRY))));
+        if (!entry) {
             VLIBC_LOG_DEBUG("calloc failed. %m");
             continue;
         }
-        if (ParseTableRow(line, entry) != 0) {
-            free(entry);
+        if (ParseTableRow(line, entry.get()) != 0)
             continue;
-        }
         int answer = VOLUME_FILTER_KEEP;
         if (pFilter != nullptr && pFilter->pFunc != nullptr)
-            answer = pFilter->pFunc(entry, pFilter->pContext);
-        if (answer == VOLUME_FILTER_DROP) {
-            free(entry);
+            answer = pFilter->pFunc(entry.get(), pFilter->pContext);
+        if (answer == VOLUME_FILTER_DROP)
             continue;
-        }
         if (answer == VOLUME_FILTER_FAIL) {
-            free(entry);
             rc = -1;
             break;
         }
         entry->pNext = head;
-        head = entry;
+        head = entry.release();
         if (answer == VOLUME_FILTER_KEEP_STOP)
             break;
     }

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "disk/velshw_disk_status_internal.h"
 #include "velshw_disk_internal.h"
-#include "velshw_disk_status_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);

@@ -2,7 +2,7 @@
 // at a few builds, the interval of every firmware node, and the newest firmware.
 #include <velshw/disk_compat.h>
 
-#include "velshw_disk_compat_internal.h"
+#include "disk/velshw_disk_compat_internal.h"
 #include "velshw_json.h"
 
 #include <cstdint>

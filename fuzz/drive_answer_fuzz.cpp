@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "velshw_smart_internal.h"
+#include "smartctl/velshw_smart_internal.h"
 
 namespace vs = velshw::smart;
 

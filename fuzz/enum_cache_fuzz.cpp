@@ -2,7 +2,7 @@
 // terminated and names its own device; a damaged file gives nothing.
 #include <velshw/disk_info.h>
 
-#include "velshw_disk_enum_internal.h"
+#include "disk/velshw_disk_enum_internal.h"
 
 #include <cstdint>
 #include <cstdio>

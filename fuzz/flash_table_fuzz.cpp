@@ -3,7 +3,7 @@
 // the old layout. The old layout must come back exactly; blocks are neither made nor lost.
 #include <updt/flash.h>
 
-#include "updt_flash_internal.h"
+#include "flash/updt_flash_internal.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Message tables come with the update: any table text, filled with its arguments, must give a
 // text without reading past its buffers, and never act on a '%' of its own.
+#include "compat/updt_compat_internal.h"
 #include "fuzz_input_file.h"
-#include "updt_compat_internal.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -8,8 +8,9 @@
 namespace velshw {
 
 // The device name of a "/dev/..." path (at most size - 1 characters, as "/dev/%s" reads it into
-// a buffer of that size). False for a path not under "/dev/", an empty name, or a name that
-// would leave the directory it is joined to ("/" inside, "." or "..").
+// a buffer of that size). False for a path not under "/dev/", an empty name, a longer name (cut,
+// it would be another disk's), or a name that would leave the directory it is joined to ("/"
+// inside, "." or "..").
 bool DevNameFromPath(const char *szPath, char *szName, size_t size);
 
 // Opens a file that the program trusts for reading: without following a link, and only when it

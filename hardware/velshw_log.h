@@ -1,9 +1,10 @@
-// Logging of this library: syslog at the given priority, each message prefixed with the
-// source file and line ("%s:%d ").
+// Logging of this library: the shared family of <vlibc/log_macros.hpp>, led by "%s:%d " (source
+// file below hardware/, line); the drive-command readers lead theirs by "%s(%d) " (function,
+// line).
 #pragma once
 
-#include <syslog.h>
+#include <vlibc/log_macros.hpp>
 
-#define VELSHW_LOG(prio, fmt, ...)                                                                 \
-    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define VELSHW_LOG_ERR(fmt, ...) VELSHW_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define VELSHW_LOG VLIBC_LOG_FILE
+#define VELSHW_LOG_ERR VLIBC_LOG_FILE_ERR
+#define VELSHW_LOG_FUNC VLIBC_LOG_FUNC_ERR

@@ -1,9 +1,10 @@
 // Every fixed path of this library.
 #pragma once
 
+#include <vlibc/system_paths.h>
+
 // Boot-partition lock and mounts.
 #define VELSHW_PATH_INSTALL_FLAG "/proc/sys/kernel/vels_install_flag"
-#define VELSHW_PATH_BOOT_MOUNT "/tmp/bootmnt"
 #define VELSHW_PATH_EFI_MOUNT "/boot/efi"
 #define VELSHW_DEV_BOOT1 "/dev/velsboot1"
 #define VELSHW_DEV_BOOT2 "/dev/velsboot2"
@@ -21,8 +22,6 @@
 #define VELSHW_TOOL_SYSTEM_DUMP "/usr/vels/sbin/vels_system_dump"
 
 // Disk compatibility database, disk-action database, drive bundles.
-#define VELSHW_PATH_VELSINFO "/etc.defaults/velsinfo.conf"
-#define VELSHW_PATH_VERSION "/etc.defaults/VERSION"
 #define VELSHW_DIR_DISK_COMPAT "/var/lib/disk-compatibility/"
 #define VELSHW_DIR_DISK_ACTION "/var/lib/diskaction/"
 #define VELSHW_PATH_DRIVE_ATTR_DB "/var/lib/drive_attribute/drive_attribute.db"

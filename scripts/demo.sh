@@ -6,7 +6,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
 build=${BUILD_DIR:-$top/build}
-BUILD_DIR=$build bash "$top/scripts/build.sh" "$@"
+# Built quietly: only the demo is shown. On failure the build's messages are shown without
+# the progress lines, and the whole log stays beside the build.
+mkdir -p "$build"
+log=$build/demo-build.log
+echo "demo: building into $build (a few minutes the first time)"
+if ! BUILD_DIR=$build bash "$top/scripts/build.sh" "$@" >"$log" 2>&1; then
+  grep -Ev '^\[[0-9]+/[0-9]+\] ' "$log" >&2 || true
+  echo "demo: the build failed (whole log: $log)" >&2
+  exit 1
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "demo: the appliance sandbox needs root (run it as root: bash scripts/demo.sh)" >&2
   exit 1

@@ -5,13 +5,18 @@
 #include <updt/updater.h>
 #include <vlibc/conf.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <syslog.h>
 #include <unistd.h>
 
+#include "execute.h"
 #include "road.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -52,9 +57,13 @@ struct CommandLine {
 
 // -v and -r name the volume that the payload goes to: only an absolute path says one place for
 // every tool. An empty one would put the payload into "/", a relative one into whatever
-// directory each tool starts in.
+// directory each tool starts in. The volume must be there already: the road would make a missing
+// one on the root file system, where the next boot finds no payload. A path too long for the
+// record would be cut to the name of another place.
 bool VolumePathUsable(const char *path) {
-    return path[0] == '/';
+    struct stat st;
+    return path[0] == '/' && strlen(path) < sizeof(gUPDTVolumePath) && stat(path, &st) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
 int OptionError() {
@@ -65,14 +74,37 @@ int OptionError() {
 void DisableNcqForNetworkInstall() {
     if (access(UPDT_PATH_DISABLE_NCQ, F_OK) != 0)
         return;
-    int status = system(UPDT_PATH_DISABLE_NCQ);
+    int status = updt::ShellStatus(UPDT_PATH_DISABLE_NCQ);
     if (status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
         UPDT_LOG_ERR("Disable NCQ done");
+}
+
+// The upgrade machinery or a daemon may start us with SIGCHLD ignored (it survives exec and would
+// let the kernel reap every tool before its status is read), with 0, 1 or 2 closed (the first
+// files opened would take them and the tools would write into them), or with an open umask
+// (everyone could replace what the update writes). Nothing of that is kept.
+void MakeOwnStart() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    (void)sigaction(SIGCHLD, &dfl, nullptr);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Not close-on-exec: the tools inherit it as their standard stream.
+        int null = open(UPDT_PATH_DEV_NULL, O_RDWR);
+        if (null >= 0 && null != fd) {
+            (void)dup2(null, fd);
+            close(null);
+        }
+    }
+    umask(022);
 }
 
 } // namespace
 
 int main(int argc, char *argv[]) {
+    MakeOwnStart();
     openlog("updater", LOG_PID, LOG_USER);
 
     gUPDTEmmcBoot = VLIBCConfSupportGet("support_emmc_boot");

@@ -5,7 +5,6 @@
 #include <vlibc/proc.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,13 +17,12 @@ namespace updt {
 
 namespace {
 
-int WaitFor(pid_t pid) {
-    int status = 0;
-    pid_t r;
-    do {
-        r = waitpid(pid, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0 || !WIFEXITED(status))
+// The tool's exit status 0..255 (255 when it could not be run); -1 with the error recorded when
+// it could not be started, was not waited for or died by a signal.
+int ExitOf(int status) {
+    if (status == VLIBC_PROC_NOT_RUN)
+        return 255;
+    if (status < 0 || !WIFEXITED(status))
         return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
     return WEXITSTATUS(status);
 }
@@ -42,48 +40,26 @@ Command::Command(const char *tool, std::initializer_list<std::string_view> args)
     }
 }
 
-int Command::Run(unsigned forkOptions) const {
+int Command::RunWith(unsigned forkOptions, int outFd) const {
     std::vector<char *> argv;
     argv.reserve(words_.size() + 1);
     for (const std::string &w : words_)
         argv.push_back(const_cast<char *>(w.c_str()));
     argv.push_back(nullptr);
-    pid_t pid = VLIBCProcFork(forkOptions);
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(255);
-    }
-    return pid < 0 ? VLIBC_ERR_FAIL(ERR_EXEC_FAILED) : WaitFor(pid);
+    VLIBC_PROC_CHILD child{argv[0], argv.data(), nullptr, nullptr, forkOptions, outFd};
+    return ExitOf(VLIBCProcRunWait(&child));
+}
+
+int Command::Run(unsigned forkOptions) const {
+    return RunWith(forkOptions, -1);
 }
 
 int Command::RunTo(int outFd) const {
     if (outFd < 0)
         return -1;
-    std::vector<char *> argv;
-    argv.reserve(words_.size() + 1);
-    for (const std::string &w : words_)
-        argv.push_back(const_cast<char *>(w.c_str()));
-    argv.push_back(nullptr);
     // The usual preparation of a tool, except that the caller's output descriptor is kept and the
     // working directory too (relative names are the caller's).
-    const unsigned flags = PROC_FORK_STD & ~(PROC_FORK_NULL_STDIO | PROC_FORK_CHDIR_ROOT);
-    pid_t pid = VLIBCProcFork(flags);
-    if (pid == 0) {
-        int null = open(UPDT_PATH_DEV_NULL, O_RDWR);
-        if (dup2(outFd, STDOUT_FILENO) < 0)
-            _exit(255);
-        if (null >= 0) {
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDERR_FILENO);
-            if (null > STDERR_FILENO)
-                close(null);
-        }
-        if (outFd > STDERR_FILENO)
-            close(outFd);
-        execv(argv[0], argv.data());
-        _exit(255);
-    }
-    return pid < 0 ? VLIBC_ERR_FAIL(ERR_EXEC_FAILED) : WaitFor(pid);
+    return RunWith(PROC_FORK_STD & ~(PROC_FORK_NULL_STDIO | PROC_FORK_CHDIR_ROOT), outFd);
 }
 
 int Command::Execute(unsigned forkOptions) const {
@@ -108,12 +84,25 @@ int OpenFreshFile(const char *path) {
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
+int ShellStatus(const char *line) {
+    if (line == nullptr)
+        return -1;
+    char *argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>(line),
+                    nullptr};
+    VLIBC_PROC_CHILD child{UPDT_TOOL_SH, argv, nullptr, nullptr, 0, -1};
+    const int status = VLIBCProcRunWait(&child);
+    // As system(): a shell that cannot be run reads as one that exited with 127.
+    if (status == VLIBC_PROC_NOT_RUN)
+        return 127 << 8;
+    return status < 0 ? -1 : status;
+}
+
 } // namespace updt
 
 extern "C" int UPDTExecute(const char *command) {
     if (command == nullptr)
         return -1;
-    int status = system(command);
+    int status = updt::ShellStatus(command);
     if (status == -1)
         return updt::ExecuteResult(command, -1);
     // A shell killed by a signal has no exit status: report the raw status, never success.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
+#include <vlibc/owners.hpp>
 
 #include "road.h"
 
@@ -29,23 +30,23 @@ int WritePgsqlDumpScript(const char *path) {
     // Root runs this file: never write through a link or into a file someone else made.
     if (unlink(path) != 0 && errno != ENOENT)
         return -1;
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
+    vlibc::UniqueFd fd(open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!fd)
         return -1;
     std::string_view rest(kPgsqlDumpScript, kPgsqlDumpScriptSize);
     while (!rest.empty()) {
-        ssize_t n = write(fd, rest.data(), rest.size());
+        ssize_t n = write(fd.get(), rest.data(), rest.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             int saved = errno;
-            close(fd);
+            fd.reset();
             errno = saved;
             return -1;
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    return close(fd) == 0 ? 0 : -1;
+    return fd.Close() == 0 ? 0 : -1;
 }
 
 } // namespace updt

@@ -14,6 +14,7 @@
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include <cerrno>
@@ -24,11 +25,13 @@
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
+#include <utility>
 
-#include "boot_file_replace.h"
+#include "boot/boot_file_replace.h"
 #include "execute.h"
-#include "extract_internal.h"
+#include "extract/extract_internal.h"
 #include "road.h"
+#include "updt_builds.h"
 #include "updt_file.h"
 #include "updt_log.h"
 #include "updt_paths.h"
@@ -54,7 +57,6 @@ constexpr const char *kCongratulations =
 constexpr int kVerifyAttempts = 5;
 constexpr int kSpecialFactoryAttempts = 5;
 constexpr unsigned kRemountPauseSeconds = 5;
-constexpr long kLastBuildWithOldDatabase = 5873;
 
 constexpr UPDT_BOOT_IMAGE kBootImageTemplate[UPDT_BOOT_IMAGE_COUNT] = {
     {"zImage", "zImage", 0, 0, 1},     {"rd.gz", "rd.gz", 0, 0, 1},
@@ -78,10 +80,6 @@ class Road {
         : opt_(options), argv0_(argv0 != nullptr ? argv0 : "") {}
     Road(const Road &) = delete;
     Road &operator=(const Road &) = delete;
-    ~Road() {
-        if (savedDir_ >= 0)
-            close(savedDir_);
-    }
 
     int Run();
 
@@ -114,7 +112,7 @@ class Road {
 
     RunOptions opt_;
     const char *argv0_;
-    int savedDir_ = -1;
+    vlibc::UniqueFd savedDir_;
     bool flashSkipped_ = false;
     char letter_ = 'A';
     UPDT_PATCH_INFO package_{};
@@ -122,14 +120,12 @@ class Road {
 };
 
 bool Road::OpenCurrentDir() {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) {
         UPDT_LOG_ERR("fail to open current directory. errno=%d, %s", errno, strerror(errno));
         return Fail(kExitOpenCurrentDir, 'A', Route::Direct);
     }
-    if (savedDir_ >= 0)
-        close(savedDir_);
-    savedDir_ = fd;
+    savedDir_ = std::move(fd);
     return true;
 }
 
@@ -175,7 +171,7 @@ bool Road::CheckSmallUpdateUnique() {
     char path[UPDT_UPDATE_DIR_SIZE + 16];
     snprintf(path, sizeof(path), "%s/%s", gUPDTUpdateDir, kVersionFile);
     struct stat st {};
-    if (stat(path, &st) != 0 || st.st_size <= 0 || (st.st_mode & 0xF100) != 0x8100) {
+    if (stat(path, &st) != 0 || st.st_size <= 0 || !OwnerReadableRegularFile(st)) {
         UPDT_LOG_ERR("the file [%s] is not exist", path);
         return false;
     }
@@ -240,7 +236,7 @@ bool Road::RunBootLoaderScript() {
                                             : Command(UPDT_TOOL_SH, {kBootLoaderScript});
     // Fixed words only, so the line may go through the shell as the script expects. Only a
     // shell that cannot run fails the step; the script's own status is not looked at.
-    if (system(script.Text().c_str()) < 0) {
+    if (ShellStatus(script.Text().c_str()) < 0) {
         UPDT_LOG_ERR("%s(%d):Execute %s Error", "VELSRedBootUpdCheckAndApply", __LINE__,
                      script.Text().c_str());
         UPDT_LOG_ERR("fail to check if the uboot update is needed");
@@ -269,7 +265,7 @@ bool Road::InstallAndVerifyImages() {
             UPDT_LOG_ERR("fail to unlock boot partition");
             return Fail(kExitBootSide, 'P', Route::Direct);
         }
-        if (VELSBootVerifyPatch(UPDT_PATH_BOOTMNT) == 0)
+        if (VELSBootVerifyPatch(VLIBC_PATH_BOOT_MOUNT) == 0)
             return true;
         UPDT_LOG_ERR("failed to verify images, retry %d", attempt);
         if (gUPDTGroupUpdate) {
@@ -294,16 +290,16 @@ bool Road::SpecialFactoryAttempt() {
         const char *subdir;
     };
     constexpr Copy kCopies[] = {{"rd.gz", ""}, {"zImage", ""}, {"grub.conf", kEfiBootDir}};
-    const std::string efiBoot = std::string(UPDT_PATH_BOOTMNT) + "/" + kEfiBootDir;
-    RemoveBootLeftovers(UPDT_PATH_BOOTMNT);
+    const std::string efiBoot = std::string(VLIBC_PATH_BOOT_MOUNT) + "/" + kEfiBootDir;
+    RemoveBootLeftovers(VLIBC_PATH_BOOT_MOUNT);
     RemoveBootLeftovers(efiBoot.c_str());
     bool ok = true;
     for (const Copy &c : kCopies) {
         char destination[128];
         if (c.subdir[0] == '\0')
-            snprintf(destination, sizeof(destination), "%s/%s", UPDT_PATH_BOOTMNT, c.name);
+            snprintf(destination, sizeof(destination), "%s/%s", VLIBC_PATH_BOOT_MOUNT, c.name);
         else
-            snprintf(destination, sizeof(destination), "%s/%s%s", UPDT_PATH_BOOTMNT, c.subdir,
+            snprintf(destination, sizeof(destination), "%s/%s%s", VLIBC_PATH_BOOT_MOUNT, c.subdir,
                      c.name);
         // Each image replaced whole: a power cut leaves the old one or the new one.
         if (ReplaceBootFile(c.name, destination, CopyAs::Archive) != 0) {
@@ -429,8 +425,7 @@ void Road::DownloadFirmware() {
 void Road::DumpOldDatabase() {
     char build[256] = "";
     bool ok = true;
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof(build), 0) <=
-        0) {
+    if (RunningBuildRead(build, sizeof(build)) <= 0) {
         UPDT_LOG_ERR("Failed to get build number");
         ok = false;
     } else if (strtol(build, nullptr, 10) <= kLastBuildWithOldDatabase) {
@@ -442,6 +437,10 @@ void Road::DumpOldDatabase() {
         else
             rc = VLIBCExecl(UPDT_TOOL_SH, PROC_FORK_STD, UPDT_PATH_PGSQL_DUMP_SCRIPT,
                             static_cast<const char *>(nullptr));
+        // The script's own non-zero status records nothing: record it here, so the triple
+        // printed is this failure's and not an older one.
+        if (rc > 0)
+            VLIBC_ERR_SET_ERRNO(ERR_EXEC_FAILED, 0);
         if (rc != 0) {
             UPDT_LOG_ERR("failed to dump database" VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
             ok = false;
@@ -475,9 +474,8 @@ bool Road::RemoveBackupDirAndReturn() {
         VLIBCExecl(UPDT_TOOL_RM, PROC_FORK_STD, "-rf", backup, static_cast<const char *>(nullptr));
     if (rc != 0)
         UPDT_LOG_ERR("fail to remove %s [%d]", backup, rc);
-    bool back = fchdir(savedDir_) == 0;
-    close(savedDir_);
-    savedDir_ = -1;
+    bool back = fchdir(savedDir_.get()) == 0;
+    savedDir_.reset();
     return back;
 }
 
@@ -501,20 +499,18 @@ int Road::FailureRoute() {
             return FailureEnding(kExitReturnToDir, f.letter);
         return FailureEnding(f.code, f.letter);
     }
-    if (savedDir_ >= 0) {
-        (void)!fchdir(savedDir_);
-        close(savedDir_);
-        savedDir_ = -1;
+    if (savedDir_) {
+        (void)!fchdir(savedDir_.get());
+        savedDir_.reset();
     }
     return FailureEnding(f.code, f.letter);
 }
 
 int Road::FailureEnding(int code, char letter) {
     char build[16] = "";
-    if (VLIBCFileGetKeyValue(UPDT_PATH_DEFAULTS_VERSION, "buildnumber", build, sizeof(build), 0) <=
-        0)
+    if (RunningBuildRead(build, sizeof(build)) <= 0)
         UPDT_LOG_ERR("Failed to get build number " VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
-    if (strcmp(build, "7135") == 0) {
+    if (strcmp(build, kBuildKeepingUpgradeReasons) == 0) {
         UPDT_LOG_ERR("Start reset reason for v.%s ", build);
         ResetUpgradeReasons();
     } else {

@@ -17,9 +17,21 @@ inline bool Exists(const std::string &path) {
 }
 
 // The name leads to a regular file (links followed): for files whose presence is a setting.
-inline bool RegularFile(const char *path) {
+inline bool LeadsToRegularFile(const char *path) {
     struct stat st;
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The directory entry itself is a regular file (a link is not one): for a file another
+// process drops in a shared directory, which is only read once it is there.
+inline bool RegularFileEntry(const char *path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The mode is a regular file's that its owner may read: for an update's version record.
+inline bool OwnerReadableRegularFile(const struct stat &st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IRUSR) != 0;
 }
 
 // The directory entry itself is there, a dangling link too: for names that are removed or

@@ -1,9 +1,8 @@
-// Logging of this library: syslog at the given priority, each message prefixed with the
-// source file and line ("%s:%d ").
+// Logging of this library: the shared family of <vlibc/log_macros.hpp>, led by "%s:%d " (source
+// file, line).
 #pragma once
 
-#include <syslog.h>
+#include <vlibc/log_macros.hpp>
 
-#define UPDT_LOG(prio, fmt, ...)                                                                   \
-    syslog((prio), "%s:%d " fmt, __FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
-#define UPDT_LOG_ERR(fmt, ...) UPDT_LOG(LOG_ERR, fmt __VA_OPT__(, ) __VA_ARGS__)
+#define UPDT_LOG VLIBC_LOG_FILE
+#define UPDT_LOG_ERR VLIBC_LOG_FILE_ERR

@@ -1,6 +1,8 @@
 // Every fixed path of this library.
 #pragma once
 
+#include <vlibc/system_paths.h>
+
 // Report files read by the upgrade machinery.
 #define UPDT_PATH_PROGRESS "/tmp/update.progress"
 #define UPDT_PATH_MESSAGE "/tmp/update.message"
@@ -10,8 +12,6 @@
 #define UPDT_PATH_INITRD "/initrd"
 #define UPDT_PATH_DISABLE_NCQ "/usr/vels/etc/rc.d/J30DisableNCQ.sh"
 #define UPDT_PATH_TMPROOT "/tmpRoot"
-#define UPDT_PATH_BOOTMNT "/tmp/bootmnt"
-#define UPDT_PATH_DEFAULTS_VERSION "/etc.defaults/VERSION"
 #define UPDT_PATH_PGSQL_DUMP_SCRIPT "/tmp/.@DDPGDUMP.sh"
 #define UPDT_TOOL_SH "/bin/sh"
 #define UPDT_TOOL_CP "/bin/cp"
@@ -19,7 +19,6 @@
 #define UPDT_TOOL_UMOUNT "/bin/umount"
 
 // Version records, the system partition and its disk.
-#define UPDT_PATH_DEFAULTS_VELSINFO "/etc.defaults/velsinfo.conf"
 #define UPDT_PATH_SYS_RAID_DEVICE "/dev/md0"
 #define UPDT_SYS_DISK "/dev/sda"
 #define UPDT_TOOL_SYNC "/bin/sync"

@@ -3,8 +3,8 @@
 #include "velsvault_log.h"
 #include "velsvault_paths.h"
 
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -31,7 +31,7 @@ bool WriteNew(const unsigned char *sealed) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
         ok = false;
     }
-    if (close(fd.release()) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (close), %s", strerror(errno));
         ok = false;
     }
@@ -46,7 +46,7 @@ bool Replace() {
         unlink(VAULT_PATH_NEW);
         return false;
     }
-    vlibc::UniqueFd dir(open(VAULT_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    vlibc::UniqueFd dir(open(VLIBC_PATH_BOOT_MOUNT, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir || fsync(dir.get()) != 0) {
         VAULT_LOG(LOG_CRIT, "unable to flush the Vault (fsync), %s", strerror(errno));
         return false;

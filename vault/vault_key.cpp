@@ -6,7 +6,7 @@
 #include "velsvault_paths.h"
 
 #include <vlibc/device.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,14 +30,14 @@ bool CpuinfoDigest(unsigned char *out) {
     crypto_generichash_state state;
     if (crypto_generichash_init(&state, nullptr, 0, kPart) != 0)
         return false;
-    char *line = nullptr;
+    vlibc::FreePtr<char> line;
     size_t cap = 0;
     ssize_t n;
-    while ((n = getline(&line, &cap, f.get())) >= 0)
-        if (CpuinfoLineIsSteady(line))
-            crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(line),
+    while ((n = getline(vlibc::InOut(line), &cap, f.get())) >= 0)
+        if (CpuinfoLineIsSteady(line.get()))
+            crypto_generichash_update(&state, reinterpret_cast<unsigned char *>(line.get()),
                                       static_cast<size_t>(n));
-    free(line);
+    line.reset();
     return crypto_generichash_final(&state, out, kPart) == 0;
 }
 

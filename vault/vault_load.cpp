@@ -3,6 +3,7 @@
 #include "velsvault_log.h"
 #include "velsvault_paths.h"
 
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
 
 #include <cerrno>
@@ -15,8 +16,9 @@ namespace vault {
 
 ReadResult SealedRead(const char *path, const Key &key, const Nonce &nonce, Plain &plain,
                       bool quiet) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd owner(open(path, O_RDONLY | O_CLOEXEC));
+    const int fd = owner.get();
+    if (!owner) {
         if (!quiet)
             VAULT_LOG(LOG_CRIT, "unable to load the Vault (open), %s", strerror(errno));
         return ReadResult::Unreadable;
@@ -41,7 +43,7 @@ ReadResult SealedRead(const char *path, const Key &key, const Nonce &nonce, Plai
             VAULT_LOG_ERR("fail to decrypt vault");
         result = ReadResult::NotAuthentic;
     }
-    if (close(fd) != 0) {
+    if (owner.Close() != 0) {
         VAULT_LOG(LOG_CRIT, "unable to load the Vault (close), %s", strerror(errno));
         if (result == ReadResult::Ok)
             result = ReadResult::Unreadable;

@@ -4,6 +4,7 @@
 #include <vlibc/file.h>
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
+#include <vlibc/owners.hpp>
 
 #include "velsha_internal.h"
 #define HA_SOURCE "conf.cc"
@@ -83,9 +84,7 @@ extern "C" int HAConfSetAll(const HAConfRecord *record) {
             // A field filled to its last byte still ends inside it.
             char value[HA_CONF_VALUE_SIZE];
             snprintf(value, sizeof(value), "%.*s", int(k.width), FieldOf(record, k, i));
-            VLIBSZHASH *h = hash.release();
-            const int r = HAConfHashSet(&h, t, i, value);
-            hash.reset(h);
+            const int r = HAConfHashSet(vlibc::InOut(hash), t, i, value);
             if (r != 0)
                 return -1;
         }

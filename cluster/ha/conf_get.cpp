@@ -7,6 +7,8 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
+#include <vlibc/trusted_file.h>
 
 #include "velsha_internal.h"
 #define HA_SOURCE "conf.cc"
@@ -24,11 +26,12 @@ bool ConfCacheRemove() {
     return unlink(HA_PATH_CONF_CACHE) == 0;
 }
 
-// Writes one key into the cache, which is only ever root's own regular file (or created anew).
+// Writes one key into the cache, which is only ever root's trusted file. A missing one is made
+// here, writable by root alone; the writer keeps that mode when it replaces the file.
 bool ConfCacheSet(const char *key, const char *value) {
     if (!ConfValueWritable(value))
         return false;
-    if (!TrustedFile(HA_PATH_CONF_CACHE) && !PathMissing(HA_PATH_CONF_CACHE))
+    if (!vlibc::TrustedFileOpen(HA_PATH_CONF_CACHE, O_RDWR | O_CREAT, 0644))
         return false;
     return VLIBCFileSetKeyValue(HA_PATH_CONF_CACHE, key, value, VLIBC_FILE_FORMAT_QUOTED) == 1;
 }
@@ -47,16 +50,12 @@ extern "C" bool HAConfFileGetValue(const char *key, char *buffer, const char *fi
         VLIBC_ERR_SET(ERR_OUT_OF_MEMORY);
         return false;
     }
-    VLIBSZLIST *list = keys.release();
-    const int pushed = VLIBCSzListPush(&list, key);
-    keys.reset(list);
+    const int pushed = VLIBCSzListPush(vlibc::InOut(keys), key);
     if (pushed < 0) {
         HA_LOG_ERROR("Failed to push key into list");
         return false;
     }
-    VLIBSZHASH *h = hash.release();
-    const int found = VLIBCFileGetKeys(file, keys.get(), &h, "=");
-    hash.reset(h);
+    const int found = VLIBCFileGetKeys(file, keys.get(), vlibc::InOut(hash), "=");
     if (found != 1)
         return false;
     const char *value = VLIBCSzHashGetValue(hash.get(), key);

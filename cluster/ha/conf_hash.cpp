@@ -4,6 +4,7 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 
 #include "velsha_internal.h"
 #define HA_SOURCE "conf.cc"
@@ -51,9 +52,7 @@ extern "C" int HAConfHashWrite(const VLIBSZHASH *hash) {
         HA_LOG_ERRNO_TEXT(ENOMEM);
         return -1;
     }
-    VLIBSZLIST *list = keys.release();
-    const int n = VLIBCSzHashEnumKey(hash, &list);
-    keys.reset(list);
+    const int n = VLIBCSzHashEnumKey(hash, vlibc::InOut(keys));
     if (n < 0) {
         HA_LOG_ERRNO_TEXT(ENOMEM);
         return -1;
@@ -61,11 +60,9 @@ extern "C" int HAConfHashWrite(const VLIBSZHASH *hash) {
     for (int i = 0; i < n; ++i) {
         const char *key = VLIBCSzListGet(keys.get(), i);
         const char *value = VLIBCSzHashGetValue(hash, key);
-        VLIBSZHASH *h = copy.release();
-        const int r = value != nullptr && velsha::ConfValueWritable(value)
-                          ? VLIBCSzHashSetValue(&h, key, value)
-                          : -1;
-        copy.reset(h);
+        int r = -1;
+        if (value != nullptr && velsha::ConfValueWritable(value))
+            r = VLIBCSzHashSetValue(vlibc::InOut(copy), key, value);
         if (r < 0) {
             HA_LOG_ERROR("Failed to set keys to ha.conf");
             return -1;

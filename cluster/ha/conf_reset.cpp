@@ -5,6 +5,7 @@
 #include <vlibc/file_write.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
 
 #include "velsha_internal.h"
@@ -21,25 +22,19 @@ int ClearValues() {
         HA_LOG_ERROR("Failed to alloc.");
         return -1;
     }
-    VLIBSZHASH *h = hash.release();
-    const int pairs = VLIBCFileGetPair(HA_PATH_CONF, &h);
-    hash.reset(h);
+    const int pairs = VLIBCFileGetPair(HA_PATH_CONF, vlibc::InOut(hash));
     if (pairs < 0) {
         HA_LOG_ERROR("Failed to get pair.");
         return -1;
     }
-    VLIBSZLIST *list = keys.release();
-    const int n = VLIBCSzHashEnumKey(hash.get(), &list);
-    keys.reset(list);
+    const int n = VLIBCSzHashEnumKey(hash.get(), vlibc::InOut(keys));
     if (n < 0) {
         HA_LOG_ERROR("Failed to enum key.");
         return -1;
     }
     for (int i = 0; i < n; ++i) {
         const char *key = VLIBCSzListGet(keys.get(), i);
-        h = hash.release();
-        const int r = VLIBCSzHashSetValue(&h, key, "");
-        hash.reset(h);
+        const int r = VLIBCSzHashSetValue(vlibc::InOut(hash), key, "");
         if (r < 0)
             HA_LOG_ERROR("Failed to set hash key(%s) for empty string value.", key);
     }

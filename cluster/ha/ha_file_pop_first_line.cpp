@@ -2,6 +2,7 @@
 #include <velsha/ha.h>
 
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 
 #define HA_SOURCE "ha.cc"
 #include "velsha_log.h"
@@ -31,15 +32,14 @@ class TempFile {
     bool Create() {
         if (name_.size() >= 4096)
             return false;
-        const int fd = mkstemp(name_.data());
-        if (fd < 0)
+        vlibc::UniqueFd fd(mkstemp(name_.data()));
+        if (!fd)
             return false;
         created_ = true;
-        fp_ = fdopen(fd, "w");
-        if (fp_ == nullptr) {
-            close(fd);
+        fp_ = fdopen(fd.get(), "w");
+        if (fp_ == nullptr)
             return false;
-        }
+        fd.release(); // the stream owns it now
         return true;
     }
     FILE *Stream() const { return fp_; }
@@ -65,31 +65,29 @@ extern "C" int HAFilePopFirstLine(char *buffer, int size, const char *path) {
         HA_LOG_EINVAL();
         return -1;
     }
-    FILE *in = fopen(path, "re");
-    if (in == nullptr)
+    vlibc::UniqueFile in(fopen(path, "re"));
+    if (!in)
         return -1;
     struct stat st;
     TempFile temp(path);
-    if (fstat(fileno(in), &st) != 0 || !temp.Create()) {
-        fclose(in);
+    if (fstat(fileno(in.get()), &st) != 0 || !temp.Create())
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
-    }
     // The queue keeps its mode and owner: mkstemp makes the file root's only.
     fchmod(fileno(temp.Stream()), st.st_mode & 07777);
     if (fchown(fileno(temp.Stream()), st.st_uid, st.st_gid) != 0) {
         // Left as root's: the mode above still applies.
     }
-    char *line = nullptr;
+    vlibc::FreePtr<char> line;
     size_t cap = 0;
-    ssize_t n = getline(&line, &cap, in);
+    ssize_t n = getline(vlibc::InOut(line), &cap, in.get());
     if (n >= 0)
-        snprintf(buffer, size_t(size), "%s", line);
+        snprintf(buffer, size_t(size), "%s", line.get());
     bool written = true;
-    while (written && (n = getline(&line, &cap, in)) >= 0)
-        written = fwrite(line, 1, size_t(n), temp.Stream()) == size_t(n);
-    const bool readFailed = ferror(in) != 0;
-    free(line);
-    fclose(in);
+    while (written && (n = getline(vlibc::InOut(line), &cap, in.get())) >= 0)
+        written = fwrite(line.get(), 1, size_t(n), temp.Stream()) == size_t(n);
+    const bool readFailed = ferror(in.get()) != 0;
+    line.reset();
+    in.reset();
     if (!written || readFailed)
         return VLIBC_ERR_FAIL(ERR_WRITE_FAILED);
     if (!temp.Close())

@@ -2,7 +2,7 @@
 #include <velsha/ha.h>
 #include <velsha/ha_conf.h>
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #define HA_SOURCE "conf.cc"
 #include "velsha_log.h"

@@ -14,8 +14,8 @@ extern "C" int HAIsRunning(void) {
         return 1;
     if (velsha::TrustedFile(HA_PATH_NOT_RUNNING))
         return 0;
-    if (VLIBCFileCheckKeyValue(HA_PATH_VELSINFO_DEFAULTS, "support_ha", "yes") == 1 &&
-        VLIBCFileCheckKeyValue(HA_PATH_VELSINFO, "runha", "yes") == 1)
+    if (VLIBCFileCheckKeyValue(VLIBC_PATH_VELSINFO_CONF, "support_ha", "yes") == 1 &&
+        VLIBCFileCheckKeyValue(VLIBC_PATH_VELSINFO_RUNTIME_CONF, "runha", "yes") == 1)
         return 1;
     VLIBCFileTouch(HA_PATH_NOT_RUNNING);
     return 0;

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vlibc/owners.hpp>
 
 namespace {
 
@@ -34,23 +35,21 @@ int StatusBits(std::string_view text) {
 
 std::map<std::string, int> ReadNodeStatus() {
     std::map<std::string, int> nodes;
-    FILE *fp = fopen(HA_PATH_NODE_STATUS, "re");
-    if (fp == nullptr) {
+    vlibc::UniqueFile fp(fopen(HA_PATH_NODE_STATUS, "re"));
+    if (!fp) {
         HA_LOG_ERROR("Failed to open " HA_PATH_NODE_STATUS ": %m");
         return nodes;
     }
-    char *line = nullptr;
+    vlibc::FreePtr<char> line;
     size_t cap = 0;
     ssize_t n;
-    while ((n = getline(&line, &cap, fp)) >= 0) {
-        const std::string_view l(line, size_t(n));
+    while ((n = getline(vlibc::InOut(line), &cap, fp.get())) >= 0) {
+        const std::string_view l(line.get(), size_t(n));
         const size_t colon = l.find(':');
         if (colon == l.npos)
             continue;
         nodes[std::string(l.substr(0, colon))] = StatusBits(l.substr(colon + 1));
     }
-    free(line);
-    fclose(fp);
     return nodes;
 }
 

@@ -3,7 +3,7 @@
 #include <velsha/ha.h>
 
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "velsha_internal.h"
 #define HA_SOURCE "ha_check_if_change_priority.cc"

@@ -1,5 +1,6 @@
 // HAResourceLock, HAResourceUnlock: the library's named inter-process locks under "/tmp/ha/".
 #include <velsha/ha.h>
+#include <vlibc/trusted_file.h>
 
 #define HA_SOURCE "ha_resource_lock.cc"
 #include "velsha_log.h"
@@ -25,26 +26,11 @@ constexpr const char *kLockFiles[HA_LOCK_TYPE_COUNT] = {
     HA_PATH_LOCK_DIR ".ha.hotspare_conf.lock", HA_PATH_LOCK_DIR ".ha.switchover.check.lock",
 };
 
-// The lock file opened for reading and writing, created when missing but never truncated, never
-// through a link, and only when it is root's regular file: "/tmp/ha/" lies in a world-writable
-// place. Null with errno set otherwise.
+// The lock file opened for reading and writing, created when missing but never truncated, and
+// only when it is root's trusted file: "/tmp/ha/" lies in a world-writable place. Null with
+// errno set otherwise.
 FILE *OpenLockFile(const char *path) {
-    int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0) {
-        close(fd);
-        errno = EPERM;
-        return nullptr;
-    }
-    FILE *fp = fdopen(fd, "r+");
-    if (fp == nullptr) {
-        const int err = errno;
-        close(fd);
-        errno = err;
-    }
-    return fp;
+    return vlibc::TrustedFileStream(path, O_RDWR | O_CREAT, 0644).release();
 }
 
 } // namespace

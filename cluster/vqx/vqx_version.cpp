@@ -24,13 +24,13 @@ extern "C" int VQXGetVXOVersion(int *build, int *smallFix) {
         return -1;
     }
     char buildText[64];
-    if (VLIBCFileGetKeyValue(VQX_PATH_VERSION, "buildnumber", buildText, sizeof(buildText), 0) <=
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VERSION, "buildnumber", buildText, sizeof(buildText), 0) <=
         0) {
         VQX_LOG_ERR("Get buildnumber fail" VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         return -1;
     }
     char fixText[16];
-    if (VLIBCFileGetKeyValue(VQX_PATH_VERSION, "smallfixnumber", fixText, sizeof(fixText), 0) <=
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VERSION, "smallfixnumber", fixText, sizeof(fixText), 0) <=
         0) {
         VQX_LOG_ERR("Get smallfixnumber fail" VLIBC_ERR_FMT, VLIBC_ERR_ARGS);
         fixText[0] = '\0';

@@ -9,6 +9,7 @@
 // of blocking for ever on the process's own semaphore.
 #include <velshw/boot_lock.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
 
 #include <cerrno>
@@ -39,17 +40,16 @@ int SemOp(int id, short delta) {
 
 // Writes one byte ('1' or '0') to the install reference count: true when it was written.
 bool WriteInstallFlag(char value, const char *failure) {
-    int fd = open(VELSHW_PATH_INSTALL_FLAG, O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(VELSHW_PATH_INSTALL_FLAG, O_RDWR | O_CLOEXEC));
+    if (!fd) {
         syslog(LOG_ERR, "%s(%d): failed to open %s", velshw::boot::kLogSource, __LINE__,
                VELSHW_PATH_INSTALL_FLAG);
         return false;
     }
-    bool ok = VLIBCProcWrite(fd, &value, 1) == 1;
+    bool ok = VLIBCProcWrite(fd.get(), &value, 1) == 1;
     if (!ok)
         syslog(LOG_ERR, "%s(%d): %s %s", velshw::boot::kLogSource, __LINE__, failure,
                VELSHW_PATH_INSTALL_FLAG);
-    close(fd);
     return ok;
 }
 

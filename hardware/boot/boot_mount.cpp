@@ -84,7 +84,7 @@ extern "C" int VELSBootDeviceMount(const char *device, const char *mountPoint) {
 }
 
 extern "C" int VELSBootMountCtl(const char *device, int mount) {
-    return MountCtlAt(device, VELSHW_PATH_BOOT_MOUNT, mount);
+    return MountCtlAt(device, VLIBC_PATH_BOOT_MOUNT, mount);
 }
 
 extern "C" int VELSBootEfiMountCtl(int mount) {

@@ -1,6 +1,7 @@
 // VELSMTDGetDeviceInfo: the geometry of an MTD flash device (MEMGETINFO).
 #include <velshw/boot_lock.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstddef>
@@ -28,19 +29,18 @@ extern "C" int VELSMTDGetDeviceInfo(const char *device, VELS_MTD_INFO *info, int
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     std::memset(info, 0, static_cast<size_t>(length));
-    int fd = open(device, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(device, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         syslog(LOG_ERR, "%s(%d): fail to open mtd device, errno = %d", "VELSMTDGetDeviceInfo",
                __LINE__, errno);
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     int result = 0;
-    if (ioctl(fd, MEMGETINFO, info) != 0) {
+    if (ioctl(fd.get(), MEMGETINFO, info) != 0) {
         syslog(LOG_ERR, "%s(%d): fail to get mtd size, errno = %d", "VELSMTDGetDeviceInfo",
                __LINE__, errno);
         VLIBC_ERR_SET(ERR_READ_FAILED);
         result = -1;
     }
-    close(fd);
     return result;
 }

@@ -19,9 +19,11 @@ extern "C" int VELSDiskDbModelReplaceName(const char *szTemplate, char *szPath, 
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     szPath[0] = '\0';
     char model[1024] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, "upnpmodelname", model, sizeof(model), 0) <= 0) {
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VELSINFO_CONF, "upnpmodelname", model, sizeof(model), 0) <=
+        0) {
         VLIBC_ERR_SET(ERR_READ_FAILED);
-        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname", VELSHW_PATH_VELSINFO);
+        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname",
+                       VLIBC_PATH_VELSINFO_CONF);
         return -1;
     }
     if (VLIBCStrCaseLower(model, model, sizeof(model)) == nullptr) {

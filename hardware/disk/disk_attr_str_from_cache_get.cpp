@@ -2,7 +2,7 @@
 // cached" (1), not a failure.
 #include <velshw/disk_cache.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstring>

@@ -36,8 +36,10 @@ extern "C" int VELSDiskCompatibilityDbPathBuild(const char *szDevPath, const cha
     }
     int cardModel = VELSM2AdapterCardModelGet(szDevPath);
     char model[32] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, "upnpmodelname", model, sizeof(model), 0) <= 0) {
-        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname", VELSHW_PATH_VELSINFO);
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VELSINFO_CONF, "upnpmodelname", model, sizeof(model), 0) <=
+        0) {
+        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname",
+                       VLIBC_PATH_VELSINFO_CONF);
         return -1;
     }
     if (VLIBCStrCaseLower(model, model, sizeof(model)) == nullptr ||

@@ -53,7 +53,7 @@ extern "C" int VELSDiskCompatibilityGetByVersion(const char *szDevPath, int buil
 extern "C" int VELSDiskCompatibilityGet(const char *szDevPath, int skipFlagCheck) {
     int build = 0, nano = 0;
     if (VELSDiskCompatibilityVersionGet(&build, &nano) != 0) {
-        VELSHW_LOG_ERR("Fail to get vxo version from %s", VELSHW_PATH_VERSION);
+        VELSHW_LOG_ERR("Fail to get vxo version from %s", VLIBC_PATH_VERSION);
         return DISK_COMPAT_UNKNOWN;
     }
     return VELSDiskCompatibilityGetByVersion(szDevPath, build, nano, skipFlagCheck);

@@ -12,11 +12,11 @@ extern "C" int VELSDiskCompatibilityVersionGet(int *pBuild, int *pNano) {
         return -1;
     }
     char base[16] = "", nano[16] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VERSION, "base", base, sizeof(base), 0) <= 0) {
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VERSION, "base", base, sizeof(base), 0) <= 0) {
         VELSHW_LOG_ERR("Failed to get VXO base number");
         return -1;
     }
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VERSION, "nano", nano, sizeof(nano), 0) <= 0) {
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VERSION, "nano", nano, sizeof(nano), 0) <= 0) {
         VELSHW_LOG_ERR("Failed to get VXO nano number");
         return -1;
     }
@@ -24,12 +24,12 @@ extern "C" int VELSDiskCompatibilityVersionGet(int *pBuild, int *pNano) {
     // before every time line and take the verdict of the oldest builds.
     int failed = 0;
     if (velshw::DiskCompatNumberParse(base, pBuild) != 0) {
-        VELSHW_LOG_ERR("Fail to get build number from %s", VELSHW_PATH_VERSION);
+        VELSHW_LOG_ERR("Fail to get build number from %s", VLIBC_PATH_VERSION);
         *pBuild = 0;
         failed = 1;
     }
     if (velshw::DiskCompatNumberParse(nano, pNano) != 0) {
-        VELSHW_LOG_ERR("Fail to get nano from %s", VELSHW_PATH_VERSION);
+        VELSHW_LOG_ERR("Fail to get nano from %s", VLIBC_PATH_VERSION);
         *pNano = 0;
         failed = 1;
     }

@@ -108,9 +108,9 @@ extern "C" int VELSDiskConfigDiskActionGet(const char *szDevPath, unsigned int *
         return -1;
     }
     char buildText[32] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VERSION, "buildnumber", buildText, sizeof(buildText), 0) <=
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VERSION, "buildnumber", buildText, sizeof(buildText), 0) <=
         0) {
-        VELSHW_LOG_ERR("Failed to get value of %s in %s", "buildnumber", VELSHW_PATH_VERSION);
+        VELSHW_LOG_ERR("Failed to get value of %s in %s", "buildnumber", VLIBC_PATH_VERSION);
         return -1;
     }
     int build = 0;

@@ -4,11 +4,12 @@
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <unistd.h>
 
-#include "velshw_disk_dev_internal.h"
+#include "velshw_disk_sysfs_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
 
@@ -30,9 +31,7 @@ int SelfListGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {
         VELSHW_LOG_ERR("Can't get the device name %s", szDevice);
         return -1;
     }
-    VLIBSZLIST *raw = list.release();
-    int rc = VLIBCSzListPush(&raw, name);
-    list.reset(raw);
+    int rc = VLIBCSzListPush(vlibc::InOut(list), name);
     if (rc < 0) {
         VELSHW_LOG_ERR("Failed to alloc disk list");
         return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
@@ -45,7 +44,8 @@ int SelfListGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {
 
 namespace velshw {
 
-int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wait) {
+int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wait,
+                    const char *root) {
     if (szDevice == nullptr) {
         VELSHW_LOG_ERR("Invaild Argument (%s)=[%d]\n", "(((void *)0) != szDevice)", 0);
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
@@ -54,15 +54,17 @@ int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wai
         VELSHW_LOG_ERR("Invaild Argument (%s)=[%d]\n", "(NULL != ppslDiskList)", 0);
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    if (!VELSDiskIsDeviceMapper(szDevice))
+    if (!DiskIsDeviceMapper(szDevice, root))
         return SelfListGet(szDevice, ppslDiskList);
     char name[4096];
     if (VELSDevNameGet(szDevice, name, sizeof(name)) != 0) {
         VELSHW_LOG_ERR("Can't get the device name %s", szDevice);
         return -1;
     }
-    char dir[4096 + 32];
-    snprintf(dir, sizeof(dir), VELSHW_FMT_SYS_BLOCK_SLAVES, name);
+    char rel[4096 + 32];
+    snprintf(rel, sizeof(rel), VELSHW_FMT_SYS_BLOCK_SLAVES, name);
+    const std::string under = UnderRoot(root, rel);
+    const char *dir = under.c_str();
     // The slaves of a fresh multipath device appear one by one: wait for one or two.
     for (int attempt = 0; attempt < kDmSlavesAttempts; attempt++) {
         if (attempt > 0)
@@ -76,9 +78,7 @@ int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wai
             VELSHW_LOG_ERR("Failed to alloc disk list");
             return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
         }
-        VLIBSZLIST *raw = list.release();
-        int n = VLIBCFileEnumDir(dir, nullptr, &raw, FILE_ENUM_DIR);
-        list.reset(raw);
+        int n = VLIBCFileEnumDir(dir, nullptr, vlibc::InOut(list), FILE_ENUM_DIR);
         if (n == 1 || n == 2) {
             *ppslDiskList = list.release();
             return 0;
@@ -91,7 +91,7 @@ int DiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList, SleepFn wai
 } // namespace velshw
 
 extern "C" int VELSDiskDmSlavesGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {
-    return velshw::DiskDmSlavesGet(szDevice, ppslDiskList, SleepSeconds);
+    return velshw::DiskDmSlavesGet(szDevice, ppslDiskList, SleepSeconds, "/");
 }
 
 extern "C" int VELSDiskPhysicalListGet(const char *szDevice, VLIBSZLIST **ppslDiskList) {

@@ -2,7 +2,7 @@
 // integer or text.
 #include <velshw/disk_cache.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 // skip the slow live enumeration while the hardware daemon runs.
 #include <velshw/disk_info.h>
 #include <velshw/disk_port.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/trusted_file.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -22,15 +23,9 @@
 
 namespace {
 
-// The cache in world-writable /tmp is trusted only as a root-owned regular file, opened
-// without following a link.
+// The cache lies in world-writable /tmp: only root's trusted file is read.
 int OpenCache() {
-    vlibc::UniqueFd fd(
-        open(VELSHW_PATH_ENUM_DETAIL_LIST, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0)
-        return -1;
-    return fd.release();
+    return VLIBCFileOpenTrusted(VELSHW_PATH_ENUM_DETAIL_LIST, O_RDONLY, 0);
 }
 
 int EnumLive(const DISK_ENUM_SELECTION *selection, DISK_LIST **head, const char *message) {
@@ -112,7 +107,7 @@ extern "C" int VELSDiskInfoEnumSave(const DiskHibernationFilter *pFilter) {
     }
     if (!ok)
         VELSHW_LOG_ERR("fail to save enumlist: cannot write %s: %m", tmp.c_str());
-    if (close(fd.release()) != 0 && ok) {
+    if (fd.Close() != 0 && ok) {
         VELSHW_LOG_ERR("fail to save enumlist: cannot close %s: %m", tmp.c_str());
         ok = false;
     }

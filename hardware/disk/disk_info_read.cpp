@@ -3,7 +3,7 @@
 #include <velshw/disk_info.h>
 #include <velshw/disk_temperature.h>
 #include <vlibc/conf.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstdlib>

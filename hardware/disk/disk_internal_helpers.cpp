@@ -1,9 +1,7 @@
 // Helpers shared by the disk functions: device names of paths, trusted files, kernel lines.
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <vlibc/trusted_file.h>
 
 #include "velshw_disk_internal.h"
 
@@ -20,8 +18,9 @@ bool DevNameFromPath(const char *szPath, char *szName, size_t size) {
     size_t n = strcspn(p, " \t\n\v\f\r");
     if (n == 0)
         return false;
+    // A cut name would be another disk's.
     if (n > size - 1)
-        n = size - 1;
+        return false;
     memcpy(szName, p, n);
     szName[n] = '\0';
     if (strchr(szName, '/') != nullptr || strcmp(szName, ".") == 0 || strcmp(szName, "..") == 0) {
@@ -32,19 +31,7 @@ bool DevNameFromPath(const char *szPath, char *szName, size_t size) {
 }
 
 FILE *TrustedFileOpen(const char *szPath) {
-    int fd = open(szPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != 0) {
-        close(fd);
-        errno = EPERM;
-        return nullptr;
-    }
-    FILE *stream = fdopen(fd, "r");
-    if (stream == nullptr)
-        close(fd);
-    return stream;
+    return vlibc::TrustedFileStream(szPath).release();
 }
 
 int FirstLineRead(const char *szPath, char *line, size_t size) {

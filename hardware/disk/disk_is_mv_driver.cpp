@@ -6,20 +6,22 @@
 #include <glob.h>
 
 #include "velshw_disk_internal.h"
+#include "velshw_disk_sysfs_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
 
 namespace {
 
-int DriverIs(const char *szDevPath, const char *szDriver) {
+int DriverIs(const char *szDevPath, const char *szDriver, const char *root) {
     if (szDevPath == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
-    char pattern[4096];
-    snprintf(pattern, sizeof(pattern), VELSHW_FMT_SYS_PROC_NAME, velshw::LastComponent(szDevPath));
+    char rel[4096];
+    snprintf(rel, sizeof(rel), VELSHW_FMT_SYS_PROC_NAME, velshw::LastComponent(szDevPath));
+    const std::string pattern = velshw::UnderRoot(root, rel);
     glob_t g{};
-    if (glob(pattern, 0, nullptr, &g) != 0) {
+    if (glob(pattern.c_str(), 0, nullptr, &g) != 0) {
         globfree(&g);
-        VELSHW_LOG_ERR("Can't get sata chip name from pattern %s", pattern);
+        VELSHW_LOG_ERR("Can't get sata chip name from pattern %s", pattern.c_str());
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     int answer = 0;
@@ -44,10 +46,22 @@ int DriverIs(const char *szDevPath, const char *szDriver) {
 
 } // namespace
 
+namespace velshw {
+
+int DiskIsMv1475Driver(const char *szDevPath, const char *root) {
+    return DriverIs(szDevPath, "mv14xx", root);
+}
+
+int DiskIsMvSocDriver(const char *szDevPath, const char *root) {
+    return DriverIs(szDevPath, "mvSata", root);
+}
+
+} // namespace velshw
+
 extern "C" int VELSDiskIsMv1475Driver(const char *szDevPath) {
-    return DriverIs(szDevPath, "mv14xx");
+    return velshw::DiskIsMv1475Driver(szDevPath, "/");
 }
 
 extern "C" int VELSDiskIsMvSocDriver(const char *szDevPath) {
-    return DriverIs(szDevPath, "mvSata");
+    return velshw::DiskIsMvSocDriver(szDevPath, "/");
 }

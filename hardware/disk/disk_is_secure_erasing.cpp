@@ -4,6 +4,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/proc_query.h>
+#include <vlibc/trusted_file.h>
 
 #include <cerrno>
 #include <climits>
@@ -17,7 +18,14 @@ extern "C" int VELSDiskIsSecureErasing(const char *szDevPath) {
         return 0;
     }
     char pid[32] = "";
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_DISK_ERASING, szDevPath, pid, sizeof(pid), 0) <= 0 ||
+    // The erasing processes' file lies in /tmp: only root's trusted file is believed.
+    vlibc::UniqueFd file = vlibc::TrustedFileOpen(VELSHW_PATH_DISK_ERASING);
+    if (!file) {
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+        return 0;
+    }
+    if (VLIBCFileGetKeyValue(vlibc::OpenFdPath(file.get()).c_str(), szDevPath, pid, sizeof(pid),
+                             0) <= 0 ||
         pid[0] == '\0')
         return 0;
     char *end = nullptr;

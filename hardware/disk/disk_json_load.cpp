@@ -1,8 +1,8 @@
 // Bounded JSON reader shared by the compatibility and drive-attribute databases.
 #include "velshw_json.h"
 
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cctype>
 #include <fcntl.h>

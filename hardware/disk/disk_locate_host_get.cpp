@@ -37,8 +37,9 @@ int LocateHostGet(const char *szDevPath, char *szBuf, int cbBuf, int flag, bool 
     }
     if (flag == 0)
         return 0;
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, "upnpmodelname", szBuf, cbBuf, 0) <= 0) {
-        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname", VELSHW_PATH_VELSINFO);
+    if (VLIBCFileGetKeyValue(VLIBC_PATH_VELSINFO_CONF, "upnpmodelname", szBuf, cbBuf, 0) <= 0) {
+        VELSHW_LOG_ERR("Failed to get value of %s in %s", "upnpmodelname",
+                       VLIBC_PATH_VELSINFO_CONF);
         return -1;
     }
     return 0;

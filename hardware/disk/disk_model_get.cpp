@@ -6,20 +6,24 @@
 #include <cstring>
 
 #include "velshw_disk_internal.h"
+#include "velshw_disk_sysfs_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
 
-extern "C" int VELSDiskModelGet(const char *szDisk, char *szModel, int cbModel) {
+namespace velshw {
+
+int DiskModelGet(const char *szDisk, char *szModel, int cbModel, const char *root) {
     if (szDisk == nullptr || szModel == nullptr || cbModel <= 0) {
         VELSHW_LOG_ERR("Bad parameters.");
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
     memset(szModel, 0, static_cast<size_t>(cbModel));
-    char path[4096];
-    snprintf(path, sizeof(path), VELSHW_FMT_SYS_BLOCK_MODEL, velshw::LastComponent(szDisk));
-    FILE *stream = fopen(path, "re");
+    char rel[4096];
+    snprintf(rel, sizeof(rel), VELSHW_FMT_SYS_BLOCK_MODEL, LastComponent(szDisk));
+    const std::string path = UnderRoot(root, rel);
+    FILE *stream = fopen(path.c_str(), "re");
     if (stream == nullptr) {
-        VELSHW_LOG_ERR("Failed to open %s", path);
+        VELSHW_LOG_ERR("Failed to open %s", path.c_str());
         return VLIBC_ERR_FAIL(ERR_OPEN_FAILED);
     }
     char *got = fgets(szModel, cbModel, stream);
@@ -33,4 +37,10 @@ extern "C" int VELSDiskModelGet(const char *szDisk, char *szModel, int cbModel) 
     if (VLIBCStrTrimSpace(szModel, szModel) <= 0)
         VELSHW_LOG_ERR("Failed to trim model %s.", szModel);
     return 0;
+}
+
+} // namespace velshw
+
+extern "C" int VELSDiskModelGet(const char *szDisk, char *szModel, int cbModel) {
+    return velshw::DiskModelGet(szDisk, szModel, cbModel, "/");
 }

@@ -1,7 +1,7 @@
 // VELSDiskParseEnum, VELSDiskParseEnumFree: the entries of one disk-action XML file.
 #include <velshw/disk_action.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

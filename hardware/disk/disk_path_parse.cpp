@@ -45,35 +45,11 @@ extern "C" int VELSDiskPathParse(const char *szDisk, DISK_PATH_INFO *pPathInfo) 
     if (partition < 0)
         return -1;
     info.partition = partition;
+    // A port type without a container keeps the internal one and goes on as a plain disk.
     info.container = DISK_CONTAINER_INTERNAL;
-    VELSDiskPortToContainer(portType, &info.container);
-    bool eunit = false;
-    switch (portType) {
-    case DISK_PORT_TYPE_INTERNAL:
-        info.container = DISK_CONTAINER_INTERNAL;
-        break;
-    case DISK_PORT_TYPE_ESATA:
-        info.container = DISK_CONTAINER_ESATA;
-        break;
-    case DISK_PORT_TYPE_USB:
-    case DISK_PORT_TYPE_OTHER:
-    case DISK_PORT_TYPE_MMC:
-        info.container = DISK_CONTAINER_EXTERNAL;
-        break;
-    case DISK_PORT_TYPE_CACHE:
-        info.container = DISK_CONTAINER_CACHE;
-        break;
-    case DISK_PORT_TYPE_SYSD:
-        info.container = DISK_CONTAINER_SYSD;
-        break;
-    case DISK_PORT_TYPE_EUNIT:
-        info.container = DISK_CONTAINER_EUNIT;
-        eunit = true;
-        break;
-    default:
+    if (VELSDiskPortToContainer(portType, &info.container) != 0)
         VELSHW_LOG_ERR("Unknown diskType");
-        break;
-    }
+    const bool eunit = portType == DISK_PORT_TYPE_EUNIT;
     if (eunit) {
         if (EunitLocationGet(base, &info) != 0)
             return -1;

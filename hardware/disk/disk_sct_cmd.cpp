@@ -4,8 +4,8 @@
 #include <velshw/disk_status.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <cstdio>
 
@@ -29,7 +29,7 @@ extern "C" int VELSDiskSctCmdSupportProbe(const char *szDevPath) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return 0;
     }
-    if (VLIBCFileCheckKeyValue(VELSHW_PATH_VELSINFO, "support_sct_cmd", "yes") != 1 ||
+    if (VLIBCFileCheckKeyValue(VLIBC_PATH_VELSINFO_CONF, "support_sct_cmd", "yes") != 1 ||
         VELSDiskIsSataDisk(szDevPath) != 1 || VELSDiskSctCmdOff(szDevPath) == 1)
         return 0;
     FILE *pipe = VLIBCProcPopenl(VELSHW_TOOL_SG_SAT_IDENTIFY, "r", szDevPath,

@@ -6,7 +6,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/hash.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -51,9 +51,7 @@ extern "C" int VELSDiskStatusDebugGet(const char *szKey, char *szOut, const char
     char serial[32];
     if (VELSDiskFirmSerialRead(szDevPath, firm, sizeof(firm), serial, sizeof(serial)) != 0)
         return VLIBC_ERR_FAIL(ERR_EXEC_FAILED);
-    VLIBSZHASH *raw = hash.release();
-    int n = DebugSectionRead(serial, &raw);
-    hash.reset(raw);
+    int n = DebugSectionRead(serial, vlibc::InOut(hash));
     if (n < 0)
         return -1;
     if (n == 0)

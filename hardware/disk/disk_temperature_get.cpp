@@ -5,7 +5,7 @@
 #include <velshw/disk_status.h>
 #include <velshw/disk_temperature.h>
 #include <velshw/smart.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstring>
 #include <fcntl.h>

@@ -8,6 +8,7 @@
 #include <regex.h>
 
 #include "velshw_disk_internal.h"
+#include "velshw_disk_sysfs_internal.h"
 #include "velshw_errors.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
@@ -46,12 +47,14 @@ const char *VendorGuessGet(const char *szModel) {
 
 } // namespace
 
-extern "C" int VELSDiskVendorRead(const char *szDisk, char *szVendor, int cbVendor) {
+namespace velshw {
+
+int DiskVendorRead(const char *szDisk, char *szVendor, int cbVendor, const char *root) {
     if (szDisk == nullptr || szVendor == nullptr || cbVendor <= 0)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
-    char path[4096];
-    snprintf(path, sizeof(path), VELSHW_FMT_SYS_BLOCK_VENDOR, velshw::LastComponent(szDisk));
-    FILE *stream = fopen(path, "re");
+    char rel[4096];
+    snprintf(rel, sizeof(rel), VELSHW_FMT_SYS_BLOCK_VENDOR, LastComponent(szDisk));
+    FILE *stream = fopen(UnderRoot(root, rel).c_str(), "re");
     if (stream == nullptr)
         return VLIBC_ERR_FAIL(ERR_VELSHW_NOT_EXIST);
     char *got = fgets(szVendor, cbVendor, stream);
@@ -64,12 +67,18 @@ extern "C" int VELSDiskVendorRead(const char *szDisk, char *szVendor, int cbVend
     if (strncmp(szVendor, "ATA", 3) != 0)
         return 0;
     char model[128];
-    if (VELSDiskModelGet(szDisk, model, sizeof(model)) != 0)
+    if (DiskModelGet(szDisk, model, sizeof(model), root) != 0)
         return 0;
     const char *guess = VendorGuessGet(model);
     if (guess != nullptr)
         snprintf(szVendor, static_cast<size_t>(cbVendor), "%s", guess);
     return 0;
+}
+
+} // namespace velshw
+
+extern "C" int VELSDiskVendorRead(const char *szDisk, char *szVendor, int cbVendor) {
+    return velshw::DiskVendorRead(szDisk, szVendor, cbVendor, "/");
 }
 
 extern "C" int VELSDiskVendorGet(const char *szDevPath, char *szVendor, int cbVendor) {

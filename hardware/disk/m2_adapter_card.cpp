@@ -7,7 +7,7 @@
 #include <vlibc/error.h>
 #include <vlibc/file.h>
 #include <vlibc/list.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <climits>
 #include <cstdlib>

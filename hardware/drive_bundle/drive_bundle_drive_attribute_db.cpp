@@ -5,8 +5,9 @@
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/trusted_file.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,20 +32,18 @@ namespace {
 enum class Copy { Trusted, Absent };
 
 Copy OpenWorkingCopy(vlibc::UniqueFd &fd) {
-    fd.reset(open(VELSHW_PATH_DRIVE_ATTR_DB_TMP, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ELOOP)
-            VELSHW_LOG_ERR("%s is a link, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
-        return Copy::Absent;
-    }
+    fd = vlibc::TrustedFileOpen(VELSHW_PATH_DRIVE_ATTR_DB_TMP);
+    if (fd)
+        return Copy::Trusted;
+    const int err = errno;
     struct stat st;
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Copy::Absent;
-    if (st.st_uid != 0) {
+    if (err == ELOOP)
+        VELSHW_LOG_ERR("%s is a link, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
+    // Only which message: the refusal itself was made on the descriptor.
+    else if (err == EPERM && lstat(VELSHW_PATH_DRIVE_ATTR_DB_TMP, &st) == 0 &&
+             S_ISREG(st.st_mode) && st.st_uid != 0)
         VELSHW_LOG_ERR("%s is not owned by root, not trusted", VELSHW_PATH_DRIVE_ATTR_DB_TMP);
-        return Copy::Absent;
-    }
-    return Copy::Trusted;
+    return Copy::Absent;
 }
 
 // Through a fresh name (O_EXCL) and a rename, so that no link planted in /tmp is followed and
@@ -56,7 +55,7 @@ bool WriteWorkingCopy(json_object *db) {
         return false;
     bool ok = fchmod(fd.get(), 0644) == 0 &&
               json_object_to_fd(fd.get(), db, JSON_C_TO_STRING_PLAIN) == 0 && fsync(fd.get()) == 0;
-    ok = close(fd.release()) == 0 && ok;
+    ok = fd.Close() == 0 && ok;
     ok = ok && rename(tmp.c_str(), VELSHW_PATH_DRIVE_ATTR_DB_TMP) == 0;
     if (!ok)
         unlink(tmp.c_str());

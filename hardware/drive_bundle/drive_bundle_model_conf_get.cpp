@@ -2,6 +2,7 @@
 // the SMART attributes that measure its wear.
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstdint>
@@ -59,9 +60,9 @@ extern "C" int VELSDriveBundleSmartAttrGet(json_object *pAttrs, const char *szKe
         VELSHW_LOG_ERR("Failed to get %s from db", szKey != nullptr ? szKey : "(null)");
         return -1;
     }
-    auto *entry =
-        static_cast<DRIVE_BUNDLE_SMART_ATTR *>(calloc(1, sizeof(DRIVE_BUNDLE_SMART_ATTR)));
-    if (entry == nullptr) {
+    vlibc::FreePtr<DRIVE_BUNDLE_SMART_ATTR> entry(
+        static_cast<DRIVE_BUNDLE_SMART_ATTR *>(calloc(1, sizeof(DRIVE_BUNDLE_SMART_ATTR))));
+    if (!entry) {
         VELSHW_LOG_ERR("Failed to calloc %zu", sizeof(DRIVE_BUNDLE_SMART_ATTR));
         return -1;
     }
@@ -74,11 +75,10 @@ extern "C" int VELSDriveBundleSmartAttrGet(json_object *pAttrs, const char *szKe
         missing = "shift";
     if (missing != nullptr) {
         VELSHW_LOG_ERR("Failed to get %s", missing);
-        free(entry);
         return -1;
     }
     entry->kind = kind;
-    *ppAttr = entry;
+    *ppAttr = entry.release();
     return 0;
 }
 

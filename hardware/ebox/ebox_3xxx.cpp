@@ -10,11 +10,9 @@
 // bit 5 switch mode; pins 1 and 6 fan i failed at bit i + 2 (several fans).
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdlib>
-#include <cstring>
-#include <initializer_list>
 
 #include "ebox/velshw_ebox_internal.h"
 #include "velshw_log.h"
@@ -42,13 +40,6 @@ constexpr unsigned long kHoldOnUs = 5000;
 constexpr unsigned long kHoldOffUs = 7000000;
 constexpr unsigned long kPulseGapUs = 10;
 constexpr unsigned long kSampleGapUs = 100000;
-
-bool OneOf(const char *name, std::initializer_list<const char *> names) {
-    for (const char *n : names)
-        if (Same(name, n))
-            return true;
-    return false;
-}
 
 // The opening of every operation that reads or changes pins: true to go on; otherwise
 // *result holds the answer.
@@ -107,22 +98,11 @@ extern "C" unsigned ebox_3xxx_gpio_addr_get(EBOX_HANDLE * /*h*/, unsigned pin) {
 }
 
 extern "C" const char *ebox_3xxx_unique_get(EBOX_HANDLE *h) {
-    static const struct {
-        const char *unique, *name;
-    } kNames[] = {
-        {"TM638", "Velstrom-TM638"},       {"TM6", "Velstrom-TM6"},
-        {"KV938", "Velstrom-KV938"},       {"KV935", "Velstrom-KV935"},
-        {"KV9", "Velstrom-KV9"},           {"KV3733", "Velstrom-KV3733"},
-        {"TM3733ps", "Velstrom-TM3733ps"}, {"TM3733", "Velstrom-TM3733"},
-        {"KV735", "Velstrom-KV735"},       {"TM639", "Velstrom-TM639"},
-    };
     char unique[32] = {};
     if (h == nullptr || !InfoRead(h, "Unique", unique, sizeof(unique), 32))
         return "Unknown";
-    for (const auto &entry : kNames)
-        if (strcmp(unique, entry.unique) == 0)
-            return entry.name;
-    return "Unknown";
+    const Model *m = ModelFind(unique, ModelKey::Unique, ModelMatch::Whole, Chip::k3xxx);
+    return m != nullptr ? m->name : "Unknown";
 }
 
 extern "C" int ebox_3xxx_read_gpio(EBOX_HANDLE *h, unsigned pin, unsigned *value) {
@@ -162,8 +142,8 @@ extern "C" int ebox_3xxx_all_input_info_get(EBOX_HANDLE *h, unsigned *word) {
         return 0;
     // A chained unit of these models reports its disk LEDs on pin 6.
     unsigned first = kPinInputs;
-    if ((LeadingPartOf(unique, "TM3733ps") || LeadingPartOf(unique, "TM3733") ||
-         LeadingPartOf(unique, "KV3733")) &&
+    if (ModelFind(unique, ModelKey::Unique, ModelMatch::Leading, Chip::k3xxx, kTraitPin6) !=
+            nullptr &&
         !LeadingPartOf(emid, "0"))
         first = kPinChained;
     unsigned value = 0;
@@ -370,9 +350,10 @@ extern "C" int ebox_3xxx_which_fan_err(EBOX_HANDLE *h, unsigned * /*inputs*/) {
     if (!faults || h->UniqueGet == nullptr)
         return -1;
     const char *name = h->UniqueGet(h);
-    const unsigned pin = OneOf(name, {"Velstrom-TM3733", "Velstrom-TM3733ps", "Velstrom-KV3733"})
-                             ? kPinChained
-                             : kPinFans;
+    const unsigned pin =
+        ModelFind(name, ModelKey::Name, ModelMatch::Whole, Chip::k3xxx, kTraitPin6) != nullptr
+            ? kPinChained
+            : kPinFans;
     for (int sample = 0; sample < 3; ++sample) {
         unsigned value = 0;
         if (!ebox_gpio_info_get(pin, h, &value, 1))
@@ -392,7 +373,8 @@ extern "C" int ebox_3xxx_which_fan_err(EBOX_HANDLE *h, unsigned * /*inputs*/) {
         if (faults.get()[i] > 0)
             mask |= 1U << i;
     // These models number their fans the other way round at the two ends.
-    if (LeadingPartOf(name, "Velstrom-TM3733ps") || LeadingPartOf(name, "Velstrom-TM3733"))
+    if (ModelFind(name, ModelKey::Name, ModelMatch::Leading, Chip::k3xxx, kTraitFansReversed) !=
+        nullptr)
         mask = SwapBits(mask, 0, 2);
     return static_cast<int>(mask);
 }

@@ -2,21 +2,16 @@
 // chain and its model.
 #include <velshw/ebox_ops.h>
 
-#include <initializer_list>
-
 #include "ebox/velshw_ebox_internal.h"
 
 namespace {
 
-bool OneOf(const char *unique, std::initializer_list<const char *> models) {
-    for (const char *m : models)
-        if (velshw::ebox::Same(unique, m))
-            return true;
-    return false;
-}
+using namespace velshw::ebox;
 
 void Fill3xxx(EBOX_HANDLE *h, bool direct, const char *unique) {
-    if (!direct && !OneOf(unique, {"TM3733", "TM3733ps", "KV3733"}))
+    const Model *model = ModelFind(unique, ModelKey::Unique, ModelMatch::Whole, Chip::k3xxx);
+    const unsigned traits = model != nullptr ? model->traits : 0;
+    if (!direct && (traits & kTraitChainable) == 0)
         return; // a chained unit of any other model has no operations
     h->GpioAddrGet = ebox_3xxx_gpio_addr_get;
     h->ReadGpio = ebox_3xxx_read_gpio;
@@ -28,7 +23,7 @@ void Fill3xxx(EBOX_HANDLE *h, bool direct, const char *unique) {
     h->LedDiskStatusAllControl = ebox_3xxx_led_disk_status_all_control;
     h->Wait = ebox_3xxx_wait;
     h->Signal = ebox_3xxx_signal;
-    velshw::ebox::FillCommonOps(h);
+    FillCommonOps(h);
     if (!direct)
         return;
     h->FanSpeedGet = ebox_3xxx_fanspeed_get;
@@ -36,15 +31,14 @@ void Fill3xxx(EBOX_HANDLE *h, bool direct, const char *unique) {
     h->LedRaidReadyControl = ebox_3xxx_led_raid_ready_control;
     h->FanControl = ebox_3xxx_fan_control;
     h->FanNumGet = ebox_fan_num_get;
-    h->WhichFanErr = OneOf(unique, {"TM3733", "TM3733ps", "KV3733", "KV935", "TM639"})
-                         ? ebox_3xxx_which_fan_err
-                         : ebox_3xxx_which_fan_err_single;
-    if (OneOf(unique, {"KV935", "KV735", "TM639"})) {
+    h->WhichFanErr =
+        (traits & kTraitFanVote) != 0 ? ebox_3xxx_which_fan_err : ebox_3xxx_which_fan_err_single;
+    if ((traits & kTraitButton3826) != 0) {
         h->PowerBtnDisableSet = ebox_3826_power_btn_disable_set;
         h->IsPowerBtnDisabled = ebox_3826_is_powerbtn_disabled;
         h->SwitchModeGet = ebox_3826_switch_mode_get;
     }
-    if (OneOf(unique, {"TM3733ps"})) {
+    if ((traits & kTraitRedundantPsu) != 0) {
         h->RedundantPowerStatGet = ebox_3xxx_redandant_power_stat_get;
         h->PsuBuzzerMute = ebox_3xxx_psu_buzzer_mute;
     }

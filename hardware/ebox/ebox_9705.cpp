@@ -11,8 +11,6 @@
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
 
-#include <cstring>
-
 #include "ebox/velshw_ebox_internal.h"
 
 using namespace velshw::ebox;
@@ -43,12 +41,10 @@ unsigned SwapBits(unsigned v, unsigned a, unsigned b) {
     return v ^ ((1U << a) | (1U << b));
 }
 
-bool ModelIs(EBOX_HANDLE *h, std::initializer_list<const char *> names) {
-    const char *model = ebox_9705_unique_get(h);
-    for (const char *n : names)
-        if (Same(model, n))
-            return true;
-    return false;
+// Whether the handle's model (by its display name) has trait.
+bool ModelHas(EBOX_HANDLE *h, ModelTrait trait) {
+    return ModelFind(ebox_9705_unique_get(h), ModelKey::Name, ModelMatch::Whole, Chip::k9705,
+                     trait) != nullptr;
 }
 
 bool Write(EBOX_HANDLE *h, unsigned word) {
@@ -138,15 +134,6 @@ extern "C" unsigned ebox_9705_gpio_addr_get(EBOX_HANDLE * /*h*/, unsigned pin) {
 }
 
 extern "C" const char *ebox_9705_unique_get(EBOX_HANDLE *h) {
-    static const struct {
-        const char *unique, *name;
-    } kNames[] = {
-        {"TM635", "Velstrom-TM635"},       {"TM3736", "Velstrom-TM3736"},
-        {"TM3736ps", "Velstrom-TM3736ps"}, {"TM3732", "Velstrom-TM3732"},
-        {"TM3732ps", "Velstrom-TM3732ps"}, {"KV3739", "Velstrom-KV3739"},
-        {"KV932", "Velstrom-KV932"},       {"TM634", "Velstrom-TM634"},
-        {"KV3773", "Velstrom-KV3773"},     {"KV3739LZ", "Velstrom-KV3739LZ"},
-    };
     if (h == nullptr) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return "Unknown";
@@ -156,10 +143,8 @@ extern "C" const char *ebox_9705_unique_get(EBOX_HANDLE *h) {
         VLIBC_ERR_SET(ERR_EXEC_FAILED);
         return "Unknown";
     }
-    for (const auto &entry : kNames)
-        if (strcmp(unique, entry.unique) == 0)
-            return entry.name;
-    return "Unknown";
+    const Model *m = ModelFind(unique, ModelKey::Unique, ModelMatch::Whole, Chip::k9705);
+    return m != nullptr ? m->name : "Unknown";
 }
 
 extern "C" int ebox_9705_read_gpio(EBOX_HANDLE *h, unsigned pin, unsigned *value) {
@@ -175,8 +160,7 @@ extern "C" int ebox_9705_read_gpio(EBOX_HANDLE *h, unsigned pin, unsigned *value
         return 0;
     }
     // These models have the two fan-speed lines of pin 20 crossed.
-    if (pin == kPinControl &&
-        ModelIs(h, {"Velstrom-TM3736", "Velstrom-TM3736ps", "Velstrom-TM634"}))
+    if (pin == kPinControl && ModelHas(h, kTraitFanLinesCrossed))
         *value = SwapBits(*value, 0, 1);
     return Write(h, a | kIdle) ? 1 : 0;
 }
@@ -189,7 +173,7 @@ extern "C" int ebox_9705_write_gpio(EBOX_HANDLE *h, unsigned word) {
     const unsigned control = h->GpioAddrGet != nullptr ? h->GpioAddrGet(h, kPinControl) : 0;
     unsigned v = word | kIdle;
     // This model has the two RAID-ready lines crossed.
-    if ((control & word) != 0 && ModelIs(h, {"Velstrom-TM634"}))
+    if ((control & word) != 0 && ModelHas(h, kTraitRaidLinesCrossed))
         v = SwapBits(v, 2, 3);
     return Write(h, v) && Write(h, v & ~kBit8) && Write(h, v) ? 1 : 0;
 }

@@ -1,22 +1,16 @@
 // The operation table of a 9705 chip handle, by the unit's place in its chain and its model.
 #include <velshw/ebox_ops.h>
 
-#include <initializer_list>
-
 #include "ebox/velshw_ebox_internal.h"
 
 namespace {
 
-bool OneOf(const char *unique, std::initializer_list<const char *> models) {
-    for (const char *m : models)
-        if (velshw::ebox::Same(unique, m))
-            return true;
-    return false;
-}
+using namespace velshw::ebox;
 
 void Fill9705(EBOX_HANDLE *h, bool direct, const char *unique) {
-    if (!direct && !OneOf(unique, {"TM3736", "TM3736ps", "TM3732", "TM3732ps", "KV3739", "KV3773",
-                                   "KV3739LZ"}))
+    const Model *model = ModelFind(unique, ModelKey::Unique, ModelMatch::Whole, Chip::k9705);
+    const unsigned traits = model != nullptr ? model->traits : 0;
+    if (!direct && (traits & kTraitChainable) == 0)
         return; // a chained unit of any other model has no operations
     h->GpioAddrGet = ebox_9705_gpio_addr_get;
     h->ReadGpio = ebox_9705_read_gpio;
@@ -29,7 +23,7 @@ void Fill9705(EBOX_HANDLE *h, bool direct, const char *unique) {
     h->LedDiskLight = ebox_9705_led_disk_light;
     h->Wait = ebox_3xxx_wait;
     h->Signal = ebox_3xxx_signal;
-    velshw::ebox::FillCommonOps(h);
+    FillCommonOps(h);
     if (!direct)
         return;
     h->WhichFanErr = ebox_9705_which_fan_err;
@@ -42,7 +36,7 @@ void Fill9705(EBOX_HANDLE *h, bool direct, const char *unique) {
     h->IsPowerBtnDisabled = ebox_9705_is_powerbtn_disabled;
     h->SwitchModeGet = ebox_9705_switch_mode_get;
     h->DeepSleepLedCtl = ebox_9705_deep_sleep_led_ctl;
-    if (OneOf(unique, {"TM3736ps", "TM3732ps"})) {
+    if ((traits & kTraitRedundantPsu) != 0) {
         h->RedundantPowerStatGet = ebox_9705_redandant_power_stat_get;
         h->PsuBuzzerMute = ebox_9705_psu_buzzer_mute;
     }

@@ -6,22 +6,12 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fnmatch.h>
+#include <vlibc/owners.hpp>
 
 #include "ebox/velshw_ebox_internal.h"
 #include "velshw_paths.h"
 
 namespace {
-
-// Frees the entries scandir gave.
-struct DirEntries {
-    struct dirent **names = nullptr;
-    int count = 0;
-    ~DirEntries() {
-        for (int i = 0; i < count; ++i)
-            free(names[i]);
-        free(names);
-    }
-};
 
 bool HostInfoInit(EBOX_HOST_INFO *rec, const char *name) {
     rec->uHostNo = static_cast<uint32_t>(strtoul(name + 4, nullptr, 10));
@@ -45,7 +35,7 @@ extern "C" void ebox_host_info_free(EBOX_HOST_INFO *list) {
 extern "C" int ebox_host_info_enum(EBOX_HOST_INFO **list) {
     if (list == nullptr)
         return -1;
-    DirEntries dir;
+    vlibc::DirEntries dir;
     dir.count = scandir(VELSHW_PATH_SCSI_HOST, &dir.names, nullptr, alphasort);
     if (dir.count < 0) {
         dir.count = 0;

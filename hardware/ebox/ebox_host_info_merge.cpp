@@ -2,8 +2,11 @@
 // attached directly to a host port, with the chips of the units chained behind it appended to
 // its chain and their disks to its disk list, numbered by the appliance's unit sequence.
 #include <velshw/ebox.h>
+#include <vlibc/error.h>
 #include <vlibc/file.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
+#include <vlibc/trusted_file.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -149,7 +152,12 @@ extern "C" int ebox_host_info_chain_append(EBOX_HOST_INFO *main, EBOX_HANDLE *ch
 extern "C" EBOX_HOST_INFO *ebox_host_info_merge(EBOX_HOST_INFO *list) {
     VLIBSZLIST *sequence = nullptr;
     char value[512] = {};
-    if (VLIBCFileGetKeyValue(VELSHW_PATH_EUNITSEQ, "eunitseq", value, sizeof(value), 0) > 0) {
+    // The order is the system's only from root's trusted file in /tmp.
+    vlibc::UniqueFd order = vlibc::TrustedFileOpen(VELSHW_PATH_EUNITSEQ);
+    if (!order)
+        VLIBC_ERR_SET(ERR_OPEN_FAILED);
+    if (order && VLIBCFileGetKeyValue(vlibc::OpenFdPath(order.get()).c_str(), "eunitseq", value,
+                                      sizeof(value), 0) > 0) {
         sequence = VLIBCSzListAlloc(4);
         if (sequence == nullptr) {
             VELSHW_LOG_ERR("no mem space available.");
@@ -171,13 +179,15 @@ extern "C" EBOX_HOST_INFO *ebox_host_info_merge(EBOX_HOST_INFO *list) {
     }
     if (units != nullptr) {
         for (EBOX_HOST_INFO *rec = chained; rec != nullptr; rec = rec->pNext) {
-            auto *chip = static_cast<EBOX_HANDLE *>(calloc(1, sizeof(EBOX_HANDLE)));
-            if (chip == nullptr)
+            vlibc::FreePtr<EBOX_HANDLE> chip(
+                static_cast<EBOX_HANDLE *>(calloc(1, sizeof(EBOX_HANDLE))));
+            if (!chip)
                 continue;
-            if (!ebox_handle_get(rec->szPath, chip, rec->uHostNo) ||
-                (!AppendByKey(units, chip, ebox_host_info_sata_host_get) &&
-                 !AppendByKey(units, chip, ebox_host_info_port_no_get)))
-                free(chip);
+            // Appended, the unit's chain holds it.
+            if (ebox_handle_get(rec->szPath, chip.get(), rec->uHostNo) &&
+                (AppendByKey(units, chip.get(), ebox_host_info_sata_host_get) ||
+                 AppendByKey(units, chip.get(), ebox_host_info_port_no_get)))
+                chip.release();
         }
     }
     ebox_host_info_free(chained);

@@ -1,7 +1,7 @@
 // ebox_is_eunit_supported and ebox_is_present: whether the appliance takes expansion units,
 // and whether a SCSI host directory has one with disks.
 #include <velshw/ebox.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -2,7 +2,7 @@
 // index, the disk lights, the disk list, the disk count and the error-handling state.
 #include <velshw/ebox_ops.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,6 @@
-// Inside the expansion-unit library: the chip-family chooser, the information-file reader
-// behind the per-key readers, and the pauses of the chip protocols.
+// Inside the expansion-unit library: the model records and their lookup, the chip-family
+// chooser, the information-file reader behind the per-key readers, and the pauses of the chip
+// protocols.
 #pragma once
 
 #include <velshw/ebox.h>
@@ -10,6 +11,43 @@ namespace velshw::ebox {
 
 // The error code of a chip operation that needs an operation its handle lacks.
 constexpr int kErrNoOperation = 0x2D00;
+
+// The two chip families.
+enum class Chip { k3xxx, k9705 };
+
+// What sets one model apart from the others of its family.
+enum ModelTrait : unsigned {
+    kTraitChainable = 1U << 0,        // keeps its operations when chained behind another unit
+    kTraitFanVote = 1U << 1,          // 3xxx: several fans, failures voted over three samples
+    kTraitButton3826 = 1U << 2,       // 3xxx: the 3826's power button and switch mode
+    kTraitRedundantPsu = 1U << 3,     // two supplies: their state and the buzzer mute
+    kTraitPin6 = 1U << 4,             // 3xxx: a chained unit's inputs and the fan faults on pin 6
+    kTraitFansReversed = 1U << 5,     // 3xxx: fans 0 and 2 numbered the other way round
+    kTraitFanLinesCrossed = 1U << 6,  // 9705: the fan-speed bits 0 and 1 of pin 20 read crossed
+    kTraitRaidLinesCrossed = 1U << 7, // 9705: the RAID-ready bits 2 and 3 written crossed
+};
+
+// One expansion-unit model: everything the library knows of it.
+struct Model {
+    Chip chip;
+    const char *unique; // "Unique" of the information file
+    const char *name;   // display name (UniqueGet)
+    int disks;          // disks per chip (MaxDiskGet)
+    int fans;           // fans of the unit (FanNumGet)
+    unsigned traits;    // ModelTrait bits
+};
+
+// Which text of a model a lookup compares, and how: the whole text, or text as a leading part
+// of it (over the length of text).
+enum class ModelKey { Unique, Name };
+enum class ModelMatch { Whole, Leading };
+
+// The first model, in the table's order, of chip with every trait of traits whose key matches
+// text; null when none does or text is null.
+const Model *ModelFind(const char *text, ModelKey key, ModelMatch match, Chip chip,
+                       unsigned traits = 0);
+// The same over both families.
+const Model *ModelFindAny(const char *text, ModelKey key, ModelMatch match);
 
 // One chip family: the "deviceid" substrings that select it and how it fills a chip handle's
 // operation table for a unit attached directly (EMID "0") or chained behind one.

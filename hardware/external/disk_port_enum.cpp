@@ -3,6 +3,7 @@
 #include <velshw/disk_port.h>
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -18,10 +19,7 @@ bool PatternPush(vlibc::SzListPtr &patterns, const char *prefix, bool exact = fa
     char pattern[128];
     snprintf(pattern, sizeof(pattern),
              exact ? VELSHW_FMT_SYS_BLOCK_EXACT : VELSHW_FMT_SYS_BLOCK_GLOB, prefix);
-    VLIBSZLIST *raw = patterns.release();
-    bool ok = VLIBCSzListPush(&raw, pattern) >= 0;
-    patterns.reset(raw);
-    return ok;
+    return VLIBCSzListPush(vlibc::InOut(patterns), pattern) >= 0;
 }
 
 // A new list, or null (ERR_OUT_OF_MEMORY).
@@ -85,9 +83,9 @@ extern "C" int VELSInternalDiskEnum(VLIBSZLIST **ppList) {
     if (ppList == nullptr || *ppList == nullptr)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     vlibc::SzListPtr all = NewList();
-    VLIBSZLIST *raw = all.release();
-    int rc = raw != nullptr ? VELSDiskPortEnum(DISK_PORT_TYPE_INTERNAL, &raw) : -1;
-    all.reset(raw);
+    int rc = -1;
+    if (all)
+        rc = VELSDiskPortEnum(DISK_PORT_TYPE_INTERNAL, vlibc::InOut(all));
     if (rc != 0) {
         VELSHW_LOG_ERR("Fail to enumerate the internal disks");
         return -1;
@@ -118,9 +116,9 @@ extern "C" int VELSSystemInstallDiskEnum(VLIBSZLIST **ppList) {
                : VLIBCConfSupportDualHead()  ? DISK_PORT_TYPE_EUNIT
                                              : DISK_PORT_TYPE_INTERNAL;
     vlibc::SzListPtr all = NewList();
-    VLIBSZLIST *raw = all.release();
-    int rc = raw != nullptr ? VELSDiskPortEnum(type, &raw) : -1;
-    all.reset(raw);
+    int rc = -1;
+    if (all)
+        rc = VELSDiskPortEnum(type, vlibc::InOut(all));
     if (rc != 0) {
         VELSHW_LOG_ERR("Fail to enumerate the disks those can be used to install system.");
         VELSHW_LOG_ERR("Fail to sort system disks");

@@ -26,7 +26,7 @@ PortMasks g_masks;
 // The key as a hexadecimal mask: 1 read, 0 absent or empty, -1 failure.
 int MaskRead(const char *key, uint64_t *mask) {
     char value[65];
-    int n = VLIBCFileGetKeyValue(VELSHW_PATH_VELSINFO, key, value, sizeof(value), 0);
+    int n = VLIBCFileGetKeyValue(VLIBC_PATH_VELSINFO_CONF, key, value, sizeof(value), 0);
     if (n <= 0)
         return n < 0 ? -1 : 0;
     *mask = strtoull(value, nullptr, 16);
@@ -38,7 +38,7 @@ bool MasksLoad() {
     if (g_masks.kept)
         return true;
     if (MaskRead("usbportcfg", &g_masks.usb) <= 0) {
-        VELSHW_LOG_ERR("Get %s key from %s Error", "usbportcfg", VELSHW_PATH_VELSINFO);
+        VELSHW_LOG_ERR("Get %s key from %s Error", "usbportcfg", VLIBC_PATH_VELSINFO_CONF);
         return false;
     }
     MaskRead("esataportcfg", &g_masks.esata);

@@ -3,7 +3,7 @@
 #include <velshw/disk_port.h>
 #include <vlibc/error.h>
 #include <vlibc/file.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstring>
 #include <dirent.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "disk/velshw_disk_sysfs_internal.h"
 #include "velshw_disk_internal.h"
 #include "velshw_log.h"
 #include "velshw_paths.h"
@@ -20,16 +21,14 @@ namespace {
 
 constexpr int kErrListTooLong = 0xBE00;
 
-std::vector<std::string> ScsiHosts() {
+std::vector<std::string> ScsiHosts(const char *root) {
     std::vector<std::string> hosts;
-    struct dirent **entries = nullptr;
-    int n = scandir(VELSHW_DIR_SYS_SCSI_HOST, &entries, nullptr, alphasort);
-    for (int i = 0; i < n; i++) {
-        if (fnmatch("host*", entries[i]->d_name, 0) == 0)
-            hosts.emplace_back(entries[i]->d_name);
-        free(entries[i]);
-    }
-    free(entries);
+    vlibc::DirEntries entries;
+    entries.count = scandir(velshw::UnderRoot(root, VELSHW_DIR_SYS_SCSI_HOST).c_str(),
+                            &entries.names, nullptr, alphasort);
+    for (int i = 0; i < entries.count; i++)
+        if (fnmatch("host*", entries.names[i]->d_name, 0) == 0)
+            hosts.emplace_back(entries.names[i]->d_name);
     return hosts;
 }
 
@@ -55,21 +54,20 @@ std::vector<std::string> EunitDeviceListParse(const char *list) {
     return names;
 }
 
-} // namespace velshw
-
-extern "C" int VELSEunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf) {
+int EunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf, const char *root) {
     if (szBuf == nullptr || cbBuf <= 0)
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     memset(szBuf, 0, static_cast<size_t>(cbBuf));
     size_t used = 0;
     bool any = false;
-    for (const std::string &host : ScsiHosts()) {
+    for (const std::string &host : ScsiHosts(root)) {
         char info[4096];
         snprintf(info, sizeof(info), VELSHW_FMT_SCSI_HOST_PM_INFO, host.c_str());
         char value[256];
-        if (VLIBCFileGetKeyValue(info, "vels_device_list", value, sizeof(value), 0) <= 0)
+        if (VLIBCFileGetKeyValue(UnderRoot(root, info).c_str(), "vels_device_list", value,
+                                 sizeof(value), 0) <= 0)
             continue;
-        for (const std::string &name : velshw::EunitDeviceListParse(value)) {
+        for (const std::string &name : EunitDeviceListParse(value)) {
             if (blOpenTest) {
                 std::string dev = "/dev/" + name;
                 vlibc::UniqueFd fd(open(dev.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
@@ -89,4 +87,10 @@ extern "C" int VELSEunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf) {
         }
     }
     return any ? 0 : -1;
+}
+
+} // namespace velshw
+
+extern "C" int VELSEunitDiskListGet(int blOpenTest, char *szBuf, int cbBuf) {
+    return velshw::EunitDiskListGet(blOpenTest, szBuf, cbBuf, "/");
 }

@@ -1,17 +1,15 @@
 // SmartDataRead: the SMART values and thresholds of a disk through its command interface.
 #include <velshw/smart.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cstring>
 #include <fcntl.h>
 #include <syslog.h>
 
+#include "velshw_log.h"
 #include "velshw_smart_internal.h"
 
 namespace vs = velshw::smart;
-
-#define VELSHW_LOG_FUNC(fmt, ...)                                                                  \
-    syslog(LOG_ERR, "%s(%d) " fmt, __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <velshw/disk.h>
 #include <velshw/smart.h>
 #include <vlibc/cred.hpp>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cerrno>
 #include <cstring>
@@ -13,9 +13,6 @@
 #include "velshw_smart_internal.h"
 
 namespace vs = velshw::smart;
-
-#define VELSHW_LOG_FUNC(fmt, ...)                                                                  \
-    syslog(LOG_ERR, "%s(%d) " fmt, __func__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
 
 namespace {
 

@@ -1,7 +1,7 @@
 // VELSAutoPowerOnSet: the weekly power-on schedule, moved from local time to the board's UTC.
 #include <velshw/system.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <algorithm>
 #include <sys/ioctl.h>

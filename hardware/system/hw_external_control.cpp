@@ -3,8 +3,8 @@
 #include <velshw/system.h>
 #include <vlibc/conf.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/proc_query.h>
-#include <vlibc/unique_fd.hpp>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,7 @@
 // VELSHwVersionGet: the unit's hardware version from the kernel, without its "-j" suffix.
 #include <velshw/system.h>
 #include <vlibc/error.h>
+#include <vlibc/owners.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -14,14 +15,14 @@ extern "C" int VELSHwVersionGet(char *buffer, int length) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    int fd = open(VELSHW_PATH_HW_VERSION, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    vlibc::UniqueFd fd(open(VELSHW_PATH_HW_VERSION, O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;
     }
     char text[256] = {};
-    ssize_t n = read(fd, text, sizeof(text) - 1);
-    close(fd);
+    ssize_t n = read(fd.get(), text, sizeof(text) - 1);
+    fd.reset();
     if (n < 0) {
         VLIBC_ERR_SET(ERR_READ_FAILED);
         return -1;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -227,6 +228,21 @@ TEST(HAConfGet, UntrustedCacheIgnoredAndLeftAlone) {
     EXPECT_EQ(ReadFile("/var/lib/elsewhere"), "host0=\"linked\"\n");
     EXPECT_EQ(HAConfSet(HA_CONF_HOST1, 0, "nodeB"), 0);
     EXPECT_EQ(ReadFile("/var/lib/elsewhere"), "host0=\"linked\"\n");
+}
+
+// Whatever the umask, nobody but root may write the cache it creates.
+TEST(HAConfGet, CacheCreatedWritableByRootAlone) {
+    VELS_REQUIRE_SANDBOX();
+    WriteConf({{"host0", "nodeA"}});
+    unlink(kCache.c_str());
+    const mode_t saved = umask(0);
+    const std::string got = Get(7, 0);
+    umask(saved);
+    EXPECT_EQ(got, "nodeA");
+    struct stat st;
+    ASSERT_EQ(stat(kCache.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadFile(kCache), "host0=\"nodeA\"\n");
 }
 
 TEST(HAConfSet, FileAndCache) {

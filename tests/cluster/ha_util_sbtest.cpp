@@ -160,6 +160,13 @@ TEST(HAIsRunning, UntrustedMarkersIgnored) {
     unlink(kRunning.c_str());
     ASSERT_EQ(mkdir(kRunning.c_str(), 0755), 0);
     EXPECT_EQ(HAIsRunning(), 0);
+    // Root's, but anyone may have written it.
+    rmdir(kRunning.c_str());
+    unlink(kNotRunning.c_str());
+    WriteFile(kRunning, "");
+    ASSERT_EQ(chmod(kRunning.c_str(), 0666), 0);
+    EXPECT_EQ(HAIsRunning(), 0);
+    unlink(kRunning.c_str());
     // Someone else's not-running marker cannot switch HA off.
     rmdir(kRunning.c_str());
     unlink(kNotRunning.c_str());
@@ -332,6 +339,11 @@ TEST(HAResourceLock, UntrustedLockFilesRefused) {
     WriteFile("/tmp/ha/.ha.disk_info.lock", "");
     GiveAway("/tmp/ha/.ha.disk_info.lock");
     EXPECT_EQ(HAResourceLock(&handle, 11, 0), -1);
+    EXPECT_EQ(handle, nullptr);
+    // Root's, but anyone may have written it.
+    WriteFile("/tmp/ha/.ha.upgrade.lock", "");
+    ASSERT_EQ(chmod("/tmp/ha/.ha.upgrade.lock", 0666), 0);
+    EXPECT_EQ(HAResourceLock(&handle, 5, 0), -1);
     EXPECT_EQ(handle, nullptr);
 }
 

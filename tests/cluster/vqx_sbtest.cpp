@@ -3,6 +3,7 @@
 
 #include "cluster/vqx_fixture.h"
 #include "support/files.h"
+#include "support/run.h"
 #include "support/sandbox.h"
 #include "support/standins.h"
 #include "support/syslog.h"
@@ -401,6 +402,54 @@ TEST(VQXIsRunning, Setting) {
     unlink(kUpgrading.c_str());
     ASSERT_EQ(mkdir(kUpgrading.c_str(), 0755), 0);
     EXPECT_EQ(VQXIsIncompatibleUpgrading(), 0);
+}
+
+// A host outside the VM cluster has no info file: "not running", and no failure in the log. A
+// file that is there but cannot be read is still logged as a failure.
+struct InfoCase {
+    const char *name;
+    bool dir;            // the info file's directory is there
+    const char *link;    // kInfo is a link to this; null: no link
+    const char *content; // kInfo is a file with this; null: no file
+    bool directory;      // kInfo is a directory
+    bool logged;
+};
+
+const InfoCase kInfoCases[] = {
+    {"no info directory", false, nullptr, nullptr, false, false},
+    {"no info file", true, nullptr, nullptr, false, false},
+    {"no runvqx key", true, nullptr, "other=yes\n", false, false},
+    {"link to nothing", true, "/nonexistent/vqxinfo.conf", nullptr, false, true},
+    {"directory in its place", true, nullptr, nullptr, true, true},
+};
+
+size_t LinesWith(const std::string &text) {
+    size_t n = 0;
+    for (const std::string &line : SyslogLines())
+        n += line.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+TEST(VQXIsRunning, AbsentInfoIsNoFailure) {
+    VELS_REQUIRE_SANDBOX();
+    const std::string failure = "VLIBCFileGetKeyValue(runvqx) failed";
+    for (const InfoCase &c : kInfoCases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = kInfo.substr(0, kInfo.rfind('/'));
+        ASSERT_EQ(RunProgram({"rm", "-rf", dir}).status, 0);
+        if (c.dir)
+            MkdirP(dir);
+        if (c.link != nullptr) {
+            ASSERT_EQ(symlink(c.link, kInfo.c_str()), 0);
+        }
+        if (c.content != nullptr)
+            WriteFile(kInfo, c.content);
+        if (c.directory)
+            MkdirP(kInfo);
+        const size_t before = LinesWith(failure);
+        EXPECT_EQ(VQXIsRunning(), 0);
+        EXPECT_EQ(LinesWith(failure), before + (c.logged ? 1 : 0));
+    }
 }
 
 // A caller running with another user's effective ids (its saved ids root's, its group ids all

@@ -136,7 +136,7 @@ const MarkedFlag kMarkedFlags[] = {
 
 const std::string kVictim = "/var/victim";
 
-enum class Plant { None, RootFile, UserFile, LinkToRootFile, DanglingLink };
+enum class Plant { None, RootFile, OpenRootFile, UserFile, LinkToRootFile, DanglingLink };
 
 void PlantMarker(const std::string &path, Plant plant) {
     switch (plant) {
@@ -144,6 +144,10 @@ void PlantMarker(const std::string &path, Plant plant) {
         break;
     case Plant::RootFile:
         vels::test::WriteFile(path, "");
+        break;
+    case Plant::OpenRootFile: // root's, but anyone may write it
+        vels::test::WriteFile(path, "");
+        ASSERT_EQ(chmod(path.c_str(), 0666), 0);
         break;
     case Plant::UserFile:
         vels::test::WriteFile(path, "");
@@ -161,7 +165,8 @@ void PlantMarker(const std::string &path, Plant plant) {
 
 bool IsRootRegularFile(const std::string &path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == 0 &&
+           (st.st_mode & 022) == 0;
 }
 
 struct MarkerCase {
@@ -183,6 +188,7 @@ TEST(VLIBCConfSupportDualHead, AnswerFromMarkersOrSettingsForBothFlags) {
         {"yes before no", "no", Plant::RootFile, Plant::RootFile, 1, true, true},
         // Markers anyone could have planted in /tmp are not believed.
         {"user's no marker", "yes", Plant::None, Plant::UserFile, 1, true, false},
+        {"writable yes marker", "no", Plant::OpenRootFile, Plant::None, 0, false, true},
         {"linked yes marker", "no", Plant::LinkToRootFile, Plant::None, 0, false, true},
         // ...and a marker is never created through a link.
         {"dangling yes marker", "yes", Plant::DanglingLink, Plant::None, 1, false, false},

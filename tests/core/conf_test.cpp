@@ -2,7 +2,7 @@
 #include <vlibc/conf.h>
 
 #include <gtest/gtest.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <cctype>
 #include <cstdlib>

@@ -213,10 +213,10 @@ TEST(ResetCredentials, ProgramRunAsOwnerCannotRegainRoot) {
     ASSERT_EQ(chown(stranger.c_str(), kUnknownUid, 1), 0);
     const std::string all = "Uid:\t65534\t65534\t65534\t65534\nGid:\t65534\t65534\t65534\t65534\n";
 
-    EXPECT_EQ(VLIBCExecl(byFile.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr), 0);
+    EXPECT_EQ(VLIBCExecl(byFile.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr, nullptr), 0);
     EXPECT_EQ(vels::test::ReadFile(out), all);
 
-    FILE *f = VLIBCProcPopenl(byPipe.c_str(), "rp", nullptr);
+    FILE *f = VLIBCProcPopenl(byPipe.c_str(), "rp", nullptr, nullptr);
     ASSERT_NE(f, nullptr);
     std::string seen;
     char buf[256];
@@ -227,8 +227,9 @@ TEST(ResetCredentials, ProgramRunAsOwnerCannotRegainRoot) {
 
     // An owner that cannot be looked up: the program is not run at all.
     WriteFile(out, "");
-    EXPECT_EQ(VLIBCExecl(stranger.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr), 255);
-    FILE *g = VLIBCProcPopenl(stranger.c_str(), "rp", nullptr);
+    EXPECT_EQ(VLIBCExecl(stranger.c_str(), PROC_FORK_STD | PROC_EXEC_AS_OWNER, nullptr, nullptr),
+              255);
+    FILE *g = VLIBCProcPopenl(stranger.c_str(), "rp", nullptr, nullptr);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(VLIBCProcPclose(g), 127 << 8);
     EXPECT_EQ(vels::test::ReadFile(out), "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,19 @@ TEST(VLIBCErrSet, FreshThreadIsZeroed) {
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(line, 0);
     EXPECT_EQ(VLIBCErrGet(), ERR_READ_FAILED);
+}
+
+// The errno of the failure stays beside its code, whatever later calls do to errno.
+TEST(VLIBCErrSet, KeepsErrnoBesideTheCode) {
+    errno = ENOENT;
+    VLIBC_ERR_SET(ERR_OPEN_FAILED);
+    errno = 0;
+    EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
+    EXPECT_EQ(VLIBCErrGetErrno(), ENOENT);
+    VLIBC_ERR_SET_ERRNO(ERR_EXEC_FAILED, 0);
+    EXPECT_EQ(VLIBCErrGet(), ERR_EXEC_FAILED);
+    EXPECT_EQ(VLIBCErrGetErrno(), 0);
+    EXPECT_EQ(errno, 0); // recording leaves errno as it was
 }
 
 TEST(VLIBCErrSet, SuccessLeavesEarlierFailureReadable) {

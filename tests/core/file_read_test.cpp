@@ -2,7 +2,7 @@
 #include <vlibc/file.h>
 #include <vlibc/hash.h>
 #include <vlibc/list.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include "support/files.h"
 

@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+using vels::test::ListDir;
 using vels::test::MakeHash;
 using vels::test::ReadFile;
 using vels::test::WriteFile;
@@ -31,17 +32,6 @@ using vels::test::WriteFile;
 namespace {
 
 const std::string kSettings = "/etc/velsinfo.conf";
-
-std::vector<std::string> DirEntries(const std::string &dir) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 // The three ways of writing one key; each gives 1 for success, -1 on failure.
 struct Writer {
@@ -80,7 +70,7 @@ TEST(VLIBCFileSetKeyValue, KeepsOwnerAndMode) {
         EXPECT_EQ(after.st_gid, 5678u);
         EXPECT_EQ(after.st_mode & 07777, 02640u);
         EXPECT_EQ(ReadFile(kSettings), "a=\"1\"\nk=\"new\"\n");
-        for (const std::string &name : DirEntries("/etc"))
+        for (const std::string &name : ListDir("/etc"))
             EXPECT_EQ(name.rfind("velsinfo.conf.", 0), std::string::npos) << name;
     }
 }
@@ -123,7 +113,7 @@ TEST_F(VLIBCFileWritersOnAFullFileSystem, RewriteFailsAndLeavesTheOldFile) {
         EXPECT_EQ(w.write(path_.c_str(), "key5", "changed"), -1);
         EXPECT_EQ(VLIBCErrGet(), ERR_WRITE_FAILED);
         EXPECT_EQ(ReadFile(path_), content_);
-        std::vector<std::string> names = DirEntries(dir_);
+        std::vector<std::string> names = ListDir(dir_);
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings.conf"}));
     }

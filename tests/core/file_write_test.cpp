@@ -22,6 +22,7 @@
 #include <vector>
 
 using vels::test::HashKeys;
+using vels::test::ListDir;
 using vels::test::MakeHash;
 using vels::test::ReadFile;
 using vels::test::TempDir;
@@ -30,17 +31,6 @@ using vels::test::WriteFile;
 namespace {
 
 constexpr const char *kMissing = nullptr;
-
-std::vector<std::string> DirEntries(const std::string &dir) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
 
 struct SetKeyValueCase {
     const char *name;
@@ -65,7 +55,7 @@ TEST_P(VLIBCFileSetKeyValueRewrite, RewritesTheFile) {
         WriteFile(path, c.before);
     EXPECT_EQ(VLIBCFileSetKeyValue(path.c_str(), c.key, c.value, c.format), 1);
     EXPECT_EQ(ReadFile(path), c.after);
-    EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"settings.conf"})
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"settings.conf"})
         << "no temporary file is left";
 }
 
@@ -93,7 +83,7 @@ TEST(VLIBCFileSetKeyValue, DirectoryAndBadArguments) {
     TempDir dir("vels-fw");
     EXPECT_EQ(VLIBCFileSetKeyValue(dir.path().c_str(), "k", "v", nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-    EXPECT_EQ(DirEntries(dir.path()).size(), 0u);
+    EXPECT_EQ(ListDir(dir.path()).size(), 0u);
     std::string path = dir / "f";
     EXPECT_EQ(VLIBCFileSetKeyValue(nullptr, "k", "v", nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
@@ -253,7 +243,7 @@ TEST_P(VLIBCFileSetKeysRewrite, RewritesTheFile) {
     EXPECT_EQ(VLIBCFileSetKeys(path.c_str(), set.get(), remove.get(), c.format), c.changes);
     EXPECT_EQ(ReadFile(path), c.after);
     EXPECT_EQ(HashKeys(set.get()), c.setLeft);
-    EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"settings.conf"});
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"settings.conf"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -328,7 +318,7 @@ TEST(VLIBCFileSetKeys, DirectoryIsRefused) {
     auto set = MakeHash({{"k", "v"}});
     EXPECT_EQ(VLIBCFileSetKeys(dir.path().c_str(), set.get(), nullptr, nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-    EXPECT_EQ(DirEntries(dir.path()).size(), 0u);
+    EXPECT_EQ(ListDir(dir.path()).size(), 0u);
     EXPECT_EQ(VLIBCFileSetKeys(nullptr, set.get(), nullptr, nullptr), -1);
     EXPECT_EQ(VLIBCFileSetKeys((dir / "f").c_str(), nullptr, nullptr, nullptr), -1);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
@@ -363,7 +353,7 @@ TEST(VLIBCFileSetKeyValue, IsNeverReplaced) {
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(ReadFile(path), content);
     }
-    EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"secret.conf"});
+    EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"secret.conf"});
 }
 
 // A link at a key writer's path is followed where only the directory's writers could have put
@@ -405,7 +395,7 @@ TEST(VLIBCFileSetKeyValue, FollowedExceptInAStickyDirectory) {
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_EQ(ReadFile(path), content + "k=v\n");
         }
-        EXPECT_EQ(DirEntries(dir.path()), std::vector<std::string>{"settings.conf"});
+        EXPECT_EQ(ListDir(dir.path()), std::vector<std::string>{"settings.conf"});
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include <vlibc/fs.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
+
+#include "support/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +48,7 @@ List MakeList(const std::vector<std::string> &items) {
     return List(l);
 }
 
-std::vector<std::string> Entries(const VLIBSZLIST *l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l->count; ++i)
-        out.push_back(VLIBCSzListGet(l, i));
-    return out;
-}
+using vels::test::Entries;
 
 uint64_t TotalBytes(const std::string &path) {
     struct statfs st {};
@@ -101,10 +99,9 @@ TEST(FSInfoGetAll, RecordsOfRealMounts) {
         FSInfoFree(all[i]);
     free(all);
 
-    FS_INFO *one = nullptr;
-    ASSERT_EQ(FSInfoGet("/volume2", &one), 1);
+    vlibc::FsInfoPtr one;
+    ASSERT_EQ(FSInfoGet("/volume2", vlibc::InOut(one)), 1);
     EXPECT_EQ(one->szDevice, v2->device());
-    FSInfoFree(one);
 }
 
 TEST(FSInfoGetAll, StackedMountsDescribeTheVisibleOne) {
@@ -112,22 +109,21 @@ TEST(FSInfoGetAll, StackedMountsDescribeTheVisibleOne) {
     // A tmpfs below, the volume's ext4 on top of it: only the ext4 is visible at /volume1.
     Tmpfs below("/volume1");
     auto top = vt::LoopImage::Mounted("ext4", "/volume1");
-    FS_INFO *info = nullptr;
-    ASSERT_EQ(FSInfoGet("/volume1", &info), 1);
+    vlibc::FsInfoPtr info;
+    ASSERT_EQ(FSInfoGet("/volume1", vlibc::InOut(info)), 1);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->szDevice, top->device());
     EXPECT_EQ(info->type, FS_TYPE_EXT4);
     EXPECT_EQ(info->totalBytes, TotalBytes("/volume1"));
-    FSInfoFree(info);
+    info.reset();
 
     // And the other way round: a read-only ext4 covered by a tmpfs.
     auto low = vt::LoopImage::Mounted("ext4", "/volume2", true);
     Tmpfs cover("/volume2");
-    ASSERT_EQ(FSInfoGet("/volume2", &info), 1);
+    ASSERT_EQ(FSInfoGet("/volume2", vlibc::InOut(info)), 1);
     EXPECT_STREQ(info->szDevice, "tmpfs");
     EXPECT_EQ(info->state, FS_STATE_RW);
     EXPECT_EQ(info->type, FS_TYPE_EXT3);
-    FSInfoFree(info);
 }
 
 TEST(FSInfoGetAll, PathListedTwiceTakesOneSlotPerMountLine) {

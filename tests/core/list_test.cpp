@@ -1,6 +1,8 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
 
+#include "support/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,13 +36,7 @@ const char *End(const VLIBSZLIST *l) {
     return reinterpret_cast<const char *>(l) + l->size;
 }
 
-std::vector<std::string> Entries(const VLIBSZLIST *l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l->count; ++i) {
-        out.emplace_back(VLIBCSzListGet(l, i));
-    }
-    return out;
-}
+using vels::test::Entries;
 
 // The layout rules every operation must keep.
 void ExpectSound(const VLIBSZLIST *l) {

@@ -63,6 +63,7 @@ class VLIBCProcFork : public ProcTest {};
 class VLIBCProcPopen : public ProcTest {};
 class VLIBCProcPclose : public ProcTest {};
 class VLIBCFileLockCloseAll : public ProcTest {};
+class VLIBCProcRunWait : public ProcTest {};
 
 // SIGCHLD set up for one test, put back afterwards.
 class SigchldSetting {
@@ -101,7 +102,8 @@ TEST_F(VLIBCExecl, ExeclReportsHowTheChildEnded) {
     };
     for (const Case &c : cases) {
         VLIBCErrSet(0, "", 0);
-        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr), c.expected) << c.name;
+        EXPECT_EQ(::VLIBCExecl(c.path.c_str(), PROC_FORK_STD, nullptr, nullptr), c.expected)
+            << c.name;
         EXPECT_EQ(VLIBCErrGet(), c.expected == -1 ? ERR_EXEC_FAILED : 0) << c.name;
     }
 }
@@ -110,7 +112,7 @@ TEST_F(VLIBCExecl, ExeclPassesTheArgumentVector) {
     std::string prog = Script("args", "printf '[%s]' \"$#\" \"$@\" > " + Out());
     EXPECT_EQ(::VLIBCExecl(prog.c_str(), 0, "a b", "", "-c", nullptr), 0);
     EXPECT_EQ(ReadOut(), "[3][a b][][-c]");
-    EXPECT_EQ(VLIBCExeclStd(prog.c_str(), nullptr), 0);
+    EXPECT_EQ(VLIBCExeclStd(prog.c_str(), nullptr, nullptr), 0);
     EXPECT_EQ(ReadOut(), "[0]");
 }
 
@@ -166,13 +168,13 @@ TEST_F(VLIBCExecl, ForkOptionsPrepareTheChild) {
     ASSERT_EQ(chdir(cwd.c_str()), 0);
     for (const Case &c : cases) {
         std::string prog = Script("opt", c.body);
-        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
     }
     // Without a PATH to keep, the child's environment is empty.
     unsetenv("PATH");
     std::string prog = Script("opt", "/usr/bin/env | /bin/grep -v '^PWD=' > " + Out() + "; exit 0");
-    EXPECT_EQ(::VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr), 0);
+    EXPECT_EQ(::VLIBCExecl(prog.c_str(), PROC_FORK_PATH_ONLY_ENV, nullptr, nullptr), 0);
     EXPECT_EQ(ReadOut(), "");
     EXPECT_EQ(chdir(here), 0);
     unsetenv("VELS_PROC_TEST_MARK");
@@ -199,7 +201,7 @@ TEST_F(VLIBCExecl, ResetPriorityLowersTheChildsNiceValueOnly) {
         {"all of the usual options", PROC_FORK_STD, "0\n"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr), 0) << c.name;
+        EXPECT_EQ(::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr), 0) << c.name;
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
         EXPECT_EQ(getpriority(PRIO_PROCESS, 0), 5) << c.name;
     }
@@ -229,7 +231,7 @@ TEST_F(VLIBCExecl, ReleaseLocksClosesTheLockFilesInTheChild) {
         {"usual options", PROC_FORK_STD, "0\n"},
     };
     for (const auto &c : cases) {
-        ::VLIBCExecl(prog.c_str(), c.flags, nullptr);
+        (void)::VLIBCExecl(prog.c_str(), c.flags, nullptr, nullptr);
         EXPECT_EQ(ReadOut(), c.expected) << c.name;
         EXPECT_NE(fcntl(fileno(e.stream), F_GETFD), -1) << c.name;
     }
@@ -250,14 +252,99 @@ TEST_F(VLIBCExecl, StatusSurvivesSigchldSettings) {
     const Setting settings[] = {{"SA_NOCLDWAIT", SIG_DFL, SA_NOCLDWAIT}, {"SIG_IGN", SIG_IGN, 0}};
     for (const Setting &s : settings) {
         SigchldSetting setting(s.handler, s.flags);
-        EXPECT_EQ(::VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr), 3) << s.name;
+        EXPECT_EQ(::VLIBCExecl(three.c_str(), PROC_FORK_STD, nullptr, nullptr), 3) << s.name;
         EXPECT_EQ(::VLIBCExec(three.c_str(), argv, true), 3) << s.name;
-        FILE *in = VLIBCProcPopenl(four.c_str(), "w", nullptr);
+        FILE *in = VLIBCProcPopenl(four.c_str(), "w", nullptr, nullptr);
         ASSERT_NE(in, nullptr);
         EXPECT_EQ(::VLIBCProcPclose(in), 4 << 8) << s.name;
         struct sigaction now = SigchldSetting::Current();
         EXPECT_EQ(now.sa_handler, s.handler) << s.name;
         EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, s.flags) << s.name;
+    }
+}
+
+int ReturnFive(void *) {
+    return 5;
+}
+
+int KillSelf(void *) {
+    raise(SIGKILL);
+    return 0;
+}
+
+// Every kind of child, started both ways (posix_spawn for the plain options, a fork of our own
+// for the owner switch and for functions), under each SIGCHLD setting; the setting is put back.
+TEST_F(VLIBCProcRunWait, ReportsHowTheChildEndedWhateverSigchld) {
+    const std::string three = Script("three", "exit 3");
+    const std::string max = Script("max", "exit 255");
+    const std::string missing = dir_ / "no-such-program";
+    const std::string notExecutable = dir_ / "not-executable";
+    WriteFile(notExecutable, "#!/bin/sh\nexit 0\n", 0644);
+    constexpr unsigned kFork = PROC_FORK_STD | PROC_EXEC_AS_OWNER;
+    struct Case {
+        const char *name;
+        std::string path; // "" for a function child
+        int (*fn)(void *);
+        unsigned flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {"spawned exit 3", three, nullptr, PROC_FORK_STD, 3 << 8},
+        {"forked exit 3", three, nullptr, kFork, 3 << 8},
+        {"spawned exit 255", max, nullptr, PROC_FORK_STD, 255 << 8},
+        {"forked exit 255", max, nullptr, kFork, 255 << 8},
+        {"spawned missing program", missing, nullptr, PROC_FORK_STD, VLIBC_PROC_NOT_RUN},
+        {"forked not executable", notExecutable, nullptr, kFork, VLIBC_PROC_NOT_RUN},
+        {"function", "", ReturnFive, PROC_FORK_STD, 5 << 8},
+        {"function, plain fork", "", ReturnFive, PROC_FORK_NULL_STDIO, 5 << 8},
+        {"function killed", "", KillSelf, 0, SIGKILL},
+    };
+    struct Setting {
+        const char *name;
+        void (*handler)(int);
+        int flags;
+    };
+    const Setting settings[] = {
+        {"default", SIG_DFL, 0}, {"SA_NOCLDWAIT", SIG_DFL, SA_NOCLDWAIT}, {"SIG_IGN", SIG_IGN, 0}};
+    for (const Setting &s : settings) {
+        SigchldSetting setting(s.handler, s.flags);
+        for (const Case &c : cases) {
+            char *argv[] = {const_cast<char *>(c.path.c_str()), nullptr};
+            VLIBC_PROC_CHILD child{
+                c.path.empty() ? nullptr : c.path.c_str(), argv, c.fn, nullptr, c.flags, -1};
+            EXPECT_EQ(::VLIBCProcRunWait(&child), c.expected) << s.name << ", " << c.name;
+        }
+        struct sigaction now = SigchldSetting::Current();
+        EXPECT_EQ(now.sa_handler, s.handler) << s.name;
+        EXPECT_EQ(now.sa_flags & SA_NOCLDWAIT, s.flags) << s.name;
+    }
+}
+
+// The caller's descriptor becomes the child's standard output; input and errors are
+// "/dev/null", on both ways of starting it.
+TEST_F(VLIBCProcRunWait, OutputGoesToTheCallersDescriptor) {
+    const std::string prog = Script("talk", "echo out; echo err >&2; cat; exit 0");
+    for (unsigned flags : {0u, PROC_EXEC_AS_OWNER}) {
+        unlink(Out().c_str());
+        int fd = open(Out().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        char *argv[] = {const_cast<char *>(prog.c_str()), nullptr};
+        VLIBC_PROC_CHILD child{prog.c_str(), argv, nullptr, nullptr, flags, fd};
+        EXPECT_EQ(::VLIBCProcRunWait(&child), 0) << flags;
+        close(fd);
+        EXPECT_EQ(ReadOut(), "out\n") << flags;
+    }
+}
+
+TEST_F(VLIBCProcRunWait, RefusesAChildWithNothingToRun) {
+    const VLIBC_PROC_CHILD nothing{nullptr, nullptr, nullptr, nullptr, 0, -1};
+    const VLIBC_PROC_CHILD noVector{"/bin/true", nullptr, nullptr, nullptr, 0, -1};
+    for (const VLIBC_PROC_CHILD *c :
+         {static_cast<const VLIBC_PROC_CHILD *>(nullptr), &nothing, &noVector}) {
+        VLIBCErrSet(0, "", 0);
+        EXPECT_EQ(::VLIBCProcRunWait(c), VLIBC_PROC_NOT_STARTED);
+        EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
+        EXPECT_EQ(VLIBCErrGetErrno(), EINVAL);
     }
 }
 
@@ -326,13 +413,13 @@ TEST_F(VLIBCProcPopen, PopenModesChooseTheStreams) {
     const Case cases[] = {
         {"r", "out\nin=\n"}, {"re", "out\nin=\n"}, {"rB", "out\nerr\nin=\n"}, {"rE", "err\n"}};
     for (const Case &c : cases) {
-        FILE *f = VLIBCProcPopenl(prog.c_str(), c.mode, nullptr);
+        FILE *f = VLIBCProcPopenl(prog.c_str(), c.mode, nullptr, nullptr);
         ASSERT_NE(f, nullptr) << c.mode;
         EXPECT_EQ(Slurp(f), c.expected) << c.mode;
         EXPECT_EQ(::VLIBCProcPclose(f), 0) << c.mode;
     }
     std::string sink = Script("sink", "cat > " + Out() + "; exit 6");
-    FILE *w = VLIBCProcPopenl(sink.c_str(), "w", nullptr);
+    FILE *w = VLIBCProcPopenl(sink.c_str(), "w", nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     fputs("hello\n", w);
     EXPECT_EQ(::VLIBCProcPclose(w), 6 << 8);
@@ -349,7 +436,7 @@ TEST_F(VLIBCProcPopen, PopenRefusesBadArguments) {
     }
     EXPECT_EQ(::VLIBCProcPopen(prog.c_str(), "r", nullptr), nullptr);
     EXPECT_EQ(::VLIBCProcPopen(nullptr, "r", argv), nullptr);
-    EXPECT_EQ(VLIBCProcPopenl(prog.c_str(), nullptr, nullptr), nullptr);
+    EXPECT_EQ(VLIBCProcPopenl(prog.c_str(), nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
 }
 
@@ -396,20 +483,20 @@ TEST_F(VLIBCProcPopen, LaterChildrenDoNotHoldAnOpenPipe) {
     std::string lister = Script("lister", "ls -l /proc/self/fd");
     std::string to_file = Script("to-file", "ls -l /proc/self/fd > " + Out());
     for (const char *mode : {"w", "we"}) {
-        FILE *first = VLIBCProcPopenl(sink.c_str(), mode, nullptr);
+        FILE *first = VLIBCProcPopenl(sink.c_str(), mode, nullptr, nullptr);
         ASSERT_NE(first, nullptr);
         struct stat st {};
         ASSERT_EQ(fstat(fileno(first), &st), 0);
         std::string pipe = "pipe:[" + std::to_string(st.st_ino) + "]";
 
-        FILE *second = VLIBCProcPopenl(lister.c_str(), "r", nullptr);
+        FILE *second = VLIBCProcPopenl(lister.c_str(), "r", nullptr, nullptr);
         ASSERT_NE(second, nullptr);
         std::string seen = Slurp(second);
         EXPECT_EQ(::VLIBCProcPclose(second), 0);
         EXPECT_NE(seen.find("pipe:["), std::string::npos) << seen; // its own output pipe
         EXPECT_EQ(seen.find(pipe), std::string::npos) << mode << ": " << seen;
 
-        EXPECT_EQ(::VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr), 0);
+        EXPECT_EQ(::VLIBCExecl(to_file.c_str(), PROC_FORK_NULL_STDIO, nullptr, nullptr), 0);
         EXPECT_EQ(ReadOut().find(pipe), std::string::npos) << mode << ": " << ReadOut();
         EXPECT_EQ(::VLIBCProcPclose(first), 0);
     }

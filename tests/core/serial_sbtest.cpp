@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt = vels::test;
@@ -102,6 +103,11 @@ TEST(VLIBKxInfoGetChassisSerialNumber, TrimsAndTrustsOnlyRootsFile) {
     // Planted by another user, or a link to a file of their choice: not the system's.
     vt::WriteFile(path, "EVIL\n");
     ASSERT_EQ(chown(path, 65534, 65534), 0);
+    EXPECT_EQ(Call(VLIBKxInfoGetChassisSerialNumber, 36).error, ERR_OPEN_FAILED);
+    // Root's, but anyone may have written it.
+    vt::WriteFile(path, "EVIL\n", 0666);
+    ASSERT_EQ(chown(path, 0, 0), 0);
+    ASSERT_EQ(chmod(path, 0666), 0);
     EXPECT_EQ(Call(VLIBKxInfoGetChassisSerialNumber, 36).error, ERR_OPEN_FAILED);
     unlink(path);
     vt::WriteFile("/tmp/elsewhere", "EVIL\n");

@@ -7,6 +7,8 @@
 #include "service_cfg.h"
 #include "support/files.h"
 
+#include "support/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,12 +33,7 @@ std::string Compact(json_object *obj) {
 
 using List = vlibc::SzListPtr;
 
-std::vector<std::string> Entries(const VLIBSZLIST *list) {
-    std::vector<std::string> out;
-    for (int i = 0; i < list->count; ++i)
-        out.emplace_back(VLIBCSzListGet(list, i));
-    return out;
-}
+using vels::test::Entries;
 
 constexpr const char *kMinimal = R"({"auto_start":"yes","init_job_map":{"upstart":["job"]}})";
 

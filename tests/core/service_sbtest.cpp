@@ -2,8 +2,8 @@
 // the default, override and run-time files, run keys, and reading and rewriting lists.
 #include <vlibc/error.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/service.h>
-#include <vlibc/unique_fd.hpp>
 
 #include "support/files.h"
 #include "support/sandbox.h"

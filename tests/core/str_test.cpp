@@ -1,7 +1,9 @@
 #include <vlibc/error.h>
 #include <vlibc/list.h>
+#include <vlibc/owners.hpp>
 #include <vlibc/str.h>
-#include <vlibc/unique_fd.hpp>
+
+#include "support/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +22,7 @@ struct List {
     vlibc::SzListPtr p{VLIBCSzListAlloc(0)};
 };
 
-std::vector<std::string> Entries(const VLIBSZLIST *l) {
-    std::vector<std::string> out;
-    for (int i = 0; i < l->count; ++i) {
-        out.emplace_back(VLIBCSzListGet(l, i));
-    }
-    return out;
-}
+using vels::test::Entries;
 
 void ClearError() {
     VLIBCErrSet(0, nullptr, 0);

@@ -1,6 +1,6 @@
 // The power-on schedule moved from local time to UTC, across time zones and daylight-saving
 // edges (POSIX TZ rules, so no time-zone database is needed), and the serial-line commands.
-#include "velshw_system_internal.h"
+#include "system/velshw_system_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The disk-action database through the appliance's settings: the custom file's name and the
 // loading of both files.
 #include "support/files.h"
+#include "support/fixtures.h"
 #include "support/kernel.h"
 #include "support/sandbox.h"
 #include "support/syslog.h"
@@ -15,10 +16,6 @@
 namespace vt = vels::test;
 
 namespace {
-
-std::string Fixture(const std::string &name) {
-    return vt::ReadFile(std::string(VELS_FIXTURES) + "/disk_action/" + name);
-}
 
 struct EntryList : DISK_ACTION_ENTRY_LIST {
     EntryList() : DISK_ACTION_ENTRY_LIST{0, nullptr} {}
@@ -63,9 +60,10 @@ TEST(VELSDiskDbModelReplaceName, NoModelName) {
 TEST(VELSDiskActionDbLoad, MainThenCustomFile) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"upnpmodelname", "VX1621"}});
-    vt::WriteFile("/var/lib/diskaction/diskaction.xml", Fixture("diskaction.xml"));
+    vt::WriteFile("/var/lib/diskaction/diskaction.xml",
+                  vt::ReadFile(vt::Fixture("disk_action/diskaction.xml")));
     vt::WriteFile("/var/lib/diskaction/vx1621_diskaction_custom.xml",
-                  Fixture("vx1621_diskaction_custom.xml"));
+                  vt::ReadFile(vt::Fixture("disk_action/vx1621_diskaction_custom.xml")));
     EntryList list;
     ASSERT_EQ(VELSDiskActionDbLoad("/var/lib/diskaction/", &list), 0);
     ASSERT_EQ(list.count, 8);
@@ -74,7 +72,8 @@ TEST(VELSDiskActionDbLoad, MainThenCustomFile) {
 
 TEST(VELSDiskActionDbLoad, CustomFileIsOptional) {
     VELS_REQUIRE_SANDBOX();
-    vt::WriteFile("/var/lib/diskaction/diskaction.xml", Fixture("diskaction.xml"));
+    vt::WriteFile("/var/lib/diskaction/diskaction.xml",
+                  vt::ReadFile(vt::Fixture("disk_action/diskaction.xml")));
     struct Case {
         const char *model;
         const char *custom;
@@ -106,7 +105,7 @@ TEST(VELSDiskActionDbLoad, MainFileIsRequired) {
     VELS_REQUIRE_SANDBOX();
     vt::WriteSettings("/etc.defaults/velsinfo.conf", {{"upnpmodelname", "VX1621"}});
     vt::WriteFile("/var/lib/diskaction/vx1621_diskaction_custom.xml",
-                  Fixture("vx1621_diskaction_custom.xml"));
+                  vt::ReadFile(vt::Fixture("disk_action/vx1621_diskaction_custom.xml")));
     for (const char *main :
          {static_cast<const char *>(nullptr), "<disk_control>", "<disk_control/>"}) {
         SCOPED_TRACE(main ? main : "(none)");

@@ -1,6 +1,7 @@
 // The disk-action database's files, keywords and version ranges on fixture files. The parts that
 // read the appliance's settings or ask a disk are in disk_action_sbtest.cpp.
 #include "support/files.h"
+#include "support/fixtures.h"
 
 #include <velshw/disk_action.h>
 
@@ -14,10 +15,6 @@ namespace vt = vels::test;
 
 namespace {
 
-std::string Fixture(const std::string &name) {
-    return std::string(VELS_FIXTURES) + "/disk_action/" + name;
-}
-
 struct EntryList : DISK_ACTION_ENTRY_LIST {
     EntryList() : DISK_ACTION_ENTRY_LIST{0, nullptr} {}
     ~EntryList() { VELSDiskParseEnumFree(this); }
@@ -25,7 +22,8 @@ struct EntryList : DISK_ACTION_ENTRY_LIST {
 
 TEST(VELSDiskParseEnum, ReadsEveryDiskElement) {
     EntryList list;
-    ASSERT_EQ(VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control/disk", 0),
+    ASSERT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/diskaction.xml").c_str(), &list,
+                                "/disk_control/disk", 0),
               0);
     // The unknown keyword is dropped; "notdisk" and "DISK" are not selected.
     ASSERT_EQ(list.count, 7);
@@ -60,10 +58,11 @@ TEST(VELSDiskParseEnum, ReadsEveryDiskElement) {
 
 TEST(VELSDiskParseEnum, AppendsAfterWhatTheListHolds) {
     EntryList list;
-    ASSERT_EQ(VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control/disk", 0),
+    ASSERT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/diskaction.xml").c_str(), &list,
+                                "/disk_control/disk", 0),
               0);
-    ASSERT_EQ(VELSDiskParseEnum(Fixture("vx1621_diskaction_custom.xml").c_str(), &list,
-                                "/disk_control_custom/disk", 1),
+    ASSERT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/vx1621_diskaction_custom.xml").c_str(),
+                                &list, "/disk_control_custom/disk", 1),
               0);
     ASSERT_EQ(list.count, 8);
     EXPECT_STREQ(list.pEntries[0].szAction, "NCQ_OFF");
@@ -84,17 +83,19 @@ TEST(VELSDiskParseEnum, BrokenFiles) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.missingOk));
         // A list that already holds entries: a failure frees them, a tolerated file keeps them.
         EntryList list;
-        ASSERT_EQ(
-            VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control/disk", 0),
-            0);
-        EXPECT_EQ(
-            VELSDiskParseEnum(Fixture(c.file).c_str(), &list, "/disk_control/disk", c.missingOk),
-            c.result);
+        ASSERT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/diskaction.xml").c_str(), &list,
+                                    "/disk_control/disk", 0),
+                  0);
+        EXPECT_EQ(VELSDiskParseEnum(vt::Fixture(std::string("disk_action/") + c.file).c_str(),
+                                    &list, "/disk_control/disk", c.missingOk),
+                  c.result);
         EXPECT_EQ(list.count, c.result == 0 ? 7 : 0);
         EXPECT_EQ(list.pEntries == nullptr, c.result != 0);
     }
     EntryList list;
-    EXPECT_EQ(VELSDiskParseEnum(Fixture("diskaction.xml").c_str(), &list, "/disk_control[", 0), -1);
+    EXPECT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/diskaction.xml").c_str(), &list,
+                                "/disk_control[", 0),
+              -1);
     EXPECT_EQ(VELSDiskParseEnum(nullptr, &list, "/disk_control/disk", 1), -1);
 }
 
@@ -102,9 +103,9 @@ TEST(VELSDiskParseEnum, BrokenFiles) {
 // then not be the keyword alone).
 TEST(VELSDiskParseEnum, ExternalEntitiesAreNotLoaded) {
     EntryList list;
-    ASSERT_EQ(
-        VELSDiskParseEnum(Fixture("external_entity.xml").c_str(), &list, "/disk_control/disk", 0),
-        0);
+    ASSERT_EQ(VELSDiskParseEnum(vt::Fixture("disk_action/external_entity.xml").c_str(), &list,
+                                "/disk_control/disk", 0),
+              0);
     ASSERT_EQ(list.count, 1);
     EXPECT_STREQ(list.pEntries[0].szAction, "NCQ_OFF");
 }

@@ -4,16 +4,19 @@
 #include "support/sandbox.h"
 #include "support/syslog.h"
 
+#include <velshw/disk.h>
 #include <velshw/disk_cache.h>
 #include <velshw/disk_status.h>
 #include <vlibc/error.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "velshw_disk_status_internal.h"
+#include "disk/velshw_disk_status_internal.h"
 
 namespace vt = vels::test;
 
@@ -73,11 +76,13 @@ TEST(VELSDiskCacheFileOpen, UntrustedFilesRefused) {
     ASSERT_EQ(symlink((kDir + "sda/real").c_str(), (kDir + "sda/link").c_str()), 0);
     Attr("sda", "foreign", "7\n");
     ASSERT_EQ(chown((kDir + "sda/foreign").c_str(), 1000, 1000), 0);
+    Attr("sda", "open", "7\n");
+    ASSERT_EQ(chmod((kDir + "sda/open").c_str(), 0666), 0);
     vt::MkdirP(kDir + "sda/dir");
     int value = 0;
     EXPECT_EQ(VELSDiskCacheIntGet("/dev/sda", "real", &value), 0);
     EXPECT_EQ(value, 7);
-    for (const char *attr : {"link", "foreign", "dir"}) {
+    for (const char *attr : {"link", "foreign", "open", "dir"}) {
         EXPECT_EQ(VELSDiskCacheFileOpen("/dev/sda", attr), nullptr) << attr;
         EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED) << attr;
     }
@@ -149,6 +154,34 @@ TEST(VELSDiskSctCmdSupportGet, CachedNumber) {
     EXPECT_EQ(VELSDiskSctCmdSupportGet("/dev/sdd"), 0);
     EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
     EXPECT_EQ(VELSDiskSctCmdSupportGet(nullptr), 0);
+}
+
+// A device name longer than the 31 bytes the readers hold is refused, never cut to the name of
+// the disk whose cache it would then read.
+TEST(DiskCacheReaders, NameTooLongForItsFieldIsRefused) {
+    VELS_REQUIRE_SANDBOX();
+    const std::string fits(31, 'n');
+    Attr(fits, "mask_serial", "1\n");
+    Attr(fits, "model", "HAT5300-4T\n");
+    Attr(fits, "sct_cmd_support", "1\n");
+    const std::string fitting = "/dev/" + fits;
+    const std::string tooLong = fitting + "x";
+    int value = 0;
+    EXPECT_EQ(VELSDiskCacheIntGet(fitting.c_str(), "mask_serial", &value), 0);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(VELSDiskSctCmdSupportGet(fitting.c_str()), 1);
+    char buf[64] = "unchanged";
+    EXPECT_EQ(VELSDiskAttrStrFromCacheGet(fitting.c_str(), 0, buf, sizeof(buf)), 0);
+    EXPECT_STREQ(buf, "HAT5300-4T\n");
+
+    value = 0;
+    EXPECT_EQ(VELSDiskCacheIntGet(tooLong.c_str(), "mask_serial", &value), -1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(VELSDiskSctCmdSupportGet(tooLong.c_str()), 0);
+    snprintf(buf, sizeof(buf), "unchanged");
+    EXPECT_EQ(VELSDiskAttrStrFromCacheGet(tooLong.c_str(), 0, buf, sizeof(buf)), -1);
+    EXPECT_TRUE(vt::SyslogContains("Failed ot parse device name from " + tooLong));
+    EXPECT_EQ(VELSDiskIsMaskSerial(tooLong.c_str()), 0);
 }
 
 TEST(DebugSmartInfoParse, Items) {

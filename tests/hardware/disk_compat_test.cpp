@@ -1,10 +1,11 @@
 // The compatibility database on fixture files: time lines, firmware and model lookup, broken
 // and hostile files. The parts that ask a disk or the appliance are in disk_compat_sbtest.cpp.
 #include "support/files.h"
+#include "support/fixtures.h"
 
 #include <velshw/disk_compat.h>
 
-#include "velshw_disk_compat_internal.h"
+#include "disk/velshw_disk_compat_internal.h"
 #include "velshw_json.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@ namespace vt = vels::test;
 
 namespace {
 
-std::string Fixture(const std::string &name) {
-    return std::string(VELS_FIXTURES) + "/disk_compat/" + name;
-}
-
 int Status(const std::string &db, const char *model, const char *firmware, int build, int nano) {
-    return velshw::DiskCompatStatusFromDb(Fixture(db).c_str(), model, firmware, build, nano);
+    return velshw::DiskCompatStatusFromDb(vt::Fixture("disk_compat/" + db).c_str(), model, firmware,
+                                          build, nano);
 }
 
 TEST(DiskCompatStatusFromDb, TimeLine) {
@@ -202,7 +200,7 @@ TEST(VELSDiskCompatibilityStringGet, CopiesOnlyWholeStrings) {
 }
 
 TEST(VELSDiskCompatibilityLatestFirmwareGet, Results) {
-    std::string db = Fixture("latest_firmware.db");
+    std::string db = vt::Fixture("disk_compat/latest_firmware.db");
     struct Case {
         const char *model;
         int result;
@@ -232,9 +230,10 @@ TEST(VELSDiskCompatibilityLatestFirmwareGet, Results) {
     for (const char *broken :
          {"truncated.db", "top_not_object.db", "missing.db", "key_spelled_right.db"}) {
         SCOPED_TRACE(broken);
-        EXPECT_EQ(VELSDiskCompatibilityLatestFirmwareGet("WD40EFRX-68N32N0",
-                                                         Fixture(broken).c_str(), &fw),
-                  -1);
+        EXPECT_EQ(
+            VELSDiskCompatibilityLatestFirmwareGet(
+                "WD40EFRX-68N32N0", vt::Fixture(std::string("disk_compat/") + broken).c_str(), &fw),
+            -1);
     }
 }
 

@@ -7,7 +7,7 @@
 #include <velshw/disk_info.h>
 #include <vlibc/error.h>
 
-#include "velshw_disk_enum_internal.h"
+#include "disk/velshw_disk_enum_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,14 @@ TEST(VELSDiskIsSecureErasing, Cases) {
     EXPECT_EQ(VELSDiskIsSecureErasing(nullptr), 0);
     EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
     unlink("/tmp/diskerasingpid");
+    EXPECT_EQ(VELSDiskIsSecureErasing("/dev/sda"), 0);
+    // Only root's own file in /tmp counts: not one anyone may write, not a link.
+    vt::WriteSettings("/tmp/diskerasingpid", {{"/dev/sda", std::to_string(getpid())}}, 0666);
+    ASSERT_EQ(chmod("/tmp/diskerasingpid", 0666), 0);
+    EXPECT_EQ(VELSDiskIsSecureErasing("/dev/sda"), 0);
+    unlink("/tmp/diskerasingpid");
+    vt::WriteSettings("/var/diskerasingpid", {{"/dev/sda", std::to_string(getpid())}});
+    ASSERT_EQ(symlink("/var/diskerasingpid", "/tmp/diskerasingpid"), 0);
     EXPECT_EQ(VELSDiskIsSecureErasing("/dev/sda"), 0);
 }
 

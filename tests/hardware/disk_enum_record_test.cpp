@@ -2,7 +2,7 @@
 #include <velshw/disk_info.h>
 #include <velshw/drive_bundle.h>
 
-#include "velshw_disk_enum_internal.h"
+#include "disk/velshw_disk_enum_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Disk identification, ports and device-mapper slaves on fabricated sysfs trees in the shape a
-// real kernel shows (each case in its own appliance sandbox).
+// real kernel shows, where the cases also need the appliance's settings, caches, tools or /dev
+// (each case in its own appliance sandbox); the readers of sysfs alone are tested under a root
+// of their own in disk_ident_test.cpp.
 #include "hardware/disk_tree.h"
 #include "support/files.h"
 #include "support/sandbox.h"
@@ -18,8 +20,6 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
-
-#include "velshw_disk_dev_internal.h"
 
 namespace vt = vels::test;
 
@@ -52,47 +52,6 @@ std::string EunitList(int test = 0, int size = 1024, int *rc = nullptr) {
     return std::string(buf.c_str());
 }
 
-TEST(VELSDiskModelGet, ModelTrimmed) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    vt::SataDisk({.name = "sda", .model = "  WDC WD40EFRX-68N32N0   "});
-    char model[128];
-    ASSERT_EQ(VELSDiskModelGet("/dev/sda", model, sizeof(model)), 0);
-    EXPECT_STREQ(model, "WDC WD40EFRX-68N32N0");
-    ASSERT_EQ(VELSDiskModelGet("sda", model, sizeof(model)), 0);
-    EXPECT_STREQ(model, "WDC WD40EFRX-68N32N0");
-    EXPECT_EQ(VELSDiskModelGet("/dev/sdz", model, sizeof(model)), -1);
-    EXPECT_TRUE(vt::SyslogContains("Failed to open /sys/block/sdz/device/model"));
-    EXPECT_EQ(VELSDiskModelGet("/dev/sda", model, 0), -1);
-}
-
-TEST(VELSDiskVendorRead, GuessesForAtaDisks) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    struct Case {
-        const char *name, *vendor, *model, *want;
-    } cases[] = {
-        {"sda", "ATA     ", "WDC WD40EFRX-68N32N0", "Western Digital"},
-        {"sdb", "ATA     ", "ST4000VN008-2DR166", "Seagate"},
-        {"sdc", "ATA     ", "xFIREBALLx", "Quantum"},
-        {"sdd", "ATA     ", "hitachi hds5c3020", "Hitachi"},
-        {"sde", "ATA     ", "QEMU HARDDISK", "ATA     "},
-        {"sdf", "QEMU    ", "QEMU HARDDISK", "QEMU    "},
-        {"sdg", "Velstrom", "HAT5300-4T", "Velstrom"},
-    };
-    int host = 0;
-    for (const auto &c : cases)
-        vt::SataDisk({.name = c.name, .host = host++, .vendor = c.vendor, .model = c.model});
-    for (const auto &c : cases) {
-        char vendor[64];
-        ASSERT_EQ(VELSDiskVendorRead(c.name, vendor, sizeof(vendor)), 0) << c.name;
-        EXPECT_STREQ(vendor, c.want) << c.name;
-    }
-    char vendor[64];
-    EXPECT_EQ(VELSDiskVendorRead("/dev/sdz", vendor, sizeof(vendor)), -1);
-    EXPECT_EQ(VLIBCErrGet(), 0x0700);
-}
-
 TEST(VELSDiskVendorGet, CacheFirst) {
     VELS_REQUIRE_SANDBOX();
     vt::SysTreeInit();
@@ -106,43 +65,6 @@ TEST(VELSDiskVendorGet, CacheFirst) {
     EXPECT_EQ(VELSDiskIsVels("/dev/sda"), 1);
     EXPECT_EQ(VELSDiskIsVels(nullptr), -1);
     EXPECT_EQ(VELSDiskVendorGet("/dev/sdz", vendor, sizeof(vendor)), -1);
-}
-
-TEST(VELSDiskIsSSD, RotationalFile) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    vt::SataDisk({.name = "sda", .host = 0, .rotational = "0\n"});
-    vt::SataDisk({.name = "sdb", .host = 1, .rotational = "1\n"});
-    vt::SataDisk({.name = "sdc", .host = 2, .rotational = ""});
-    EXPECT_EQ(VELSDiskIsSSD("/dev/sda"), 1);
-    EXPECT_EQ(VELSDiskIsSSD("/dev/sdb"), 0);
-    EXPECT_EQ(VELSDiskIsSSD("/dev/sdc"), 1); // an empty file counts as SSD
-    EXPECT_EQ(VELSDiskIsSSD("/dev/sdz"), -1);
-    EXPECT_EQ(VELSDiskIsSSD("sda"), -1);
-    EXPECT_TRUE(vt::SyslogContains("Can't parse Node name from sda"));
-    EXPECT_EQ(VELSDiskIsSSD(nullptr), -1);
-}
-
-// The whole line read must be the driver's name, not its beginning.
-TEST(VELSDiskIsMv1475Driver, WholeLineCompared) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    vt::SataDisk({.name = "sda", .host = 0, .driver = "mv14xx"});
-    vt::SataDisk({.name = "sdb", .host = 1, .driver = "mv14xx_extra"});
-    vt::SataDisk({.name = "sdc", .host = 2, .driver = "mvSata"});
-    vt::SataDisk({.name = "sdd", .host = 3, .driver = "ahci"});
-    vt::SataDisk({.name = "sde", .host = 4, .driver = "mv"});
-    struct Case {
-        const char *disk;
-        int mv1475, mvSoc;
-    } cases[] = {
-        {"/dev/sda", 1, 0}, {"/dev/sdb", 0, 0}, {"/dev/sdc", 0, 1},
-        {"/dev/sdd", 0, 0}, {"/dev/sde", 0, 0}, {"/dev/sdz", -1, -1},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(VELSDiskIsMv1475Driver(c.disk), c.mv1475) << c.disk;
-        EXPECT_EQ(VELSDiskIsMvSocDriver(c.disk), c.mvSoc) << c.disk;
-    }
 }
 
 TEST(VELSDiskPortTypeGet, ByMasksAndNames) {
@@ -212,29 +134,6 @@ TEST(VELSDiskPortTypeByName, NoUsbMask) {
     vt::WriteSettings(kVelsinfo, {{"internalportcfg", "0xf"}});
     EXPECT_EQ(VELSDiskPortTypeByName("sda"), 0);
     EXPECT_TRUE(vt::SyslogContains("Get usbportcfg key from /etc.defaults/velsinfo.conf Error"));
-}
-
-TEST(VELSEunitDiskListGet, ListsOfTheHosts) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    int rc = 0;
-    EXPECT_EQ(EunitList(0, 1024, &rc), "");
-    EXPECT_EQ(rc, -1);
-    vt::MkdirP("/sys/class/scsi_host/host0");
-    EunitHost(1, "/dev/sdq,/dev/sdr,/dev/sds");
-    EunitHost(2, "/dev/sdt,/dev/sd1x,/dev/sdu");
-    EunitHost(3, "/dev/sdabcdefghijklmnop,/dev/sdv");
-    vt::WriteFile("/sys/class/scsi_host/other/vels_pm_info", "vels_device_list=\"/dev/sdw\"\n");
-    // The last item counts without a comma; reading a list stops at a bad item.
-    EXPECT_EQ(EunitList(0, 1024, &rc), "sdq sdr sds sdt ");
-    EXPECT_EQ(rc, 0);
-    // Each name needs its blank and the terminator.
-    EXPECT_EQ(EunitList(0, 17, &rc), "sdq sdr sds sdt ");
-    EXPECT_EQ(rc, 0);
-    EunitList(0, 16, &rc);
-    EXPECT_EQ(rc, -1);
-    EXPECT_EQ(VLIBCErrGet(), 0xBE00);
-    EXPECT_EQ(VELSEunitDiskListGet(0, nullptr, 10), -1);
 }
 
 TEST(VELSEunitDiskListGet, OpenTestSkipsMissingDevices) {
@@ -355,58 +254,6 @@ TEST(VELSDiskPortEnum, NamesOfAPortType) {
     EXPECT_STREQ(VLIBCSzListGet(list, 2), "sda");
     EXPECT_STREQ(VLIBCSzListGet(list, 3), "sdb");
     VLIBCSzListFree(list);
-}
-
-TEST(VELSDiskDmSlavesGet, SlavesOfADeviceMapperDevice) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    vt::ProcDevicesCover(
-        "Character devices:\n  1 mem\n\nBlock devices:\n  8 sd\n253 device-mapper\n");
-    vt::SataDisk({.name = "sda", .host = 0, .dev = "8:0"});
-    vt::SataDisk({.name = "sdb", .host = 1, .dev = "8:16"});
-    vt::DmDevice("dm-0", "253:0", {"sda", "sdb"});
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/dm-0"), 1);
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sda"), 0);
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sdz"), 0);
-    VLIBSZLIST *list = nullptr;
-    ASSERT_EQ(VELSDiskDmSlavesGet("/dev/dm-0", &list), 0);
-    vlibc::SzListPtr owner(list);
-    ASSERT_EQ(list->count, 2);
-    VLIBCSzListSort(list, LIST_SORTED);
-    EXPECT_STREQ(VLIBCSzListGet(list, 0), "sda");
-    EXPECT_STREQ(VLIBCSzListGet(list, 1), "sdb");
-    VLIBSZLIST *self = nullptr;
-    ASSERT_EQ(VELSDiskDmSlavesGet("/dev/sda3", &self), 0);
-    vlibc::SzListPtr selfOwner(self);
-    ASSERT_EQ(self->count, 1);
-    EXPECT_STREQ(VLIBCSzListGet(self, 0), "sda");
-}
-
-unsigned g_waits = 0;
-void CountWait(unsigned) {
-    g_waits++;
-}
-
-TEST(VELSDiskDmSlavesGet, ThreeSlavesRetriedThenRefused) {
-    VELS_REQUIRE_SANDBOX();
-    vt::SysTreeInit();
-    vt::ProcDevicesCover("Block devices:\n253 device-mapper\n");
-    for (int i = 0; i < 3; i++)
-        vt::SataDisk({.name = std::string("sd") + static_cast<char>('a' + i), .host = i});
-    vt::DmDevice("dm-1", "253:1", {"sda", "sdb", "sdc"});
-    vt::DmDevice("dm-2", "253:2", {}, false);
-    VLIBSZLIST *list = nullptr;
-    g_waits = 0;
-    EXPECT_EQ(velshw::DiskDmSlavesGet("/dev/dm-1", &list, CountWait), -1);
-    EXPECT_EQ(list, nullptr);
-    EXPECT_EQ(g_waits, 21u); // 22 attempts, one wait between each
-    EXPECT_TRUE(vt::SyslogContains("Failed to opendir /sys/block/dm-1/slaves/"));
-    g_waits = 0;
-    EXPECT_EQ(velshw::DiskDmSlavesGet("/dev/dm-2", &list, CountWait), -1);
-    EXPECT_EQ(g_waits, 0u);
-    EXPECT_TRUE(vt::SyslogContains("slave path is not existed: /sys/block/dm-2/slaves/"));
-    EXPECT_EQ(VELSDiskDmSlavesGet(nullptr, &list), -1);
-    EXPECT_EQ(VELSDiskDmSlavesGet("/dev/dm-1", nullptr), -1);
 }
 
 TEST(VELSDiskIsRunning, MultipathWithOneSlaveRunning) {
@@ -589,25 +436,12 @@ TEST(VELSDiskIsMaskSerial, ToolFailsAndNothingIsCached) {
     EXPECT_TRUE(vt::SyslogContains("Failed to re-get mask_serial status of /dev/sda"));
 }
 
-// Kernel files that are empty, hold garbage or loop get the failure value.
-TEST(VELSDiskIsDeviceMapper, BadKernelFiles) {
+// A /sys/block entry that links to itself is no card.
+TEST(VELSM2AdapterCardModelGet, LoopingSysfsLink) {
     VELS_REQUIRE_SANDBOX();
     vt::SysTreeInit();
-    vt::ProcDevicesCover("Block devices:\n253 device-mapper\n");
-    vt::SataDisk({.name = "sda", .dev = "garbage"});
-    vt::SataDisk({.name = "sdb", .host = 1, .dev = ""});
     vt::Symlink("loop", "/sys/block/loop");
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sda"), 0);
-    EXPECT_TRUE(vt::SyslogContains("content is not major:minor : garbage"));
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/sdb"), 0);
-    EXPECT_EQ(VELSDiskIsDeviceMapper("/dev/loop"), 0);
-    char model[64];
-    EXPECT_EQ(VELSDiskModelGet("/dev/loop", model, sizeof(model)), -1);
-    EXPECT_EQ(VELSDiskIsSSD("/dev/loop"), -1);
     EXPECT_EQ(VELSM2AdapterCardModelGet("/dev/loop"), M2_CARD_MODEL_NONE);
-    vt::WriteFile("/sys/devices/pci0000:00/0000:00:1f.2/ata1/host0/target0:0:0/0:0:0:0/model", "");
-    EXPECT_EQ(VELSDiskModelGet("/dev/sda", model, sizeof(model)), -1);
-    EXPECT_TRUE(vt::SyslogContains("Failed get disk model"));
 }
 
 } // namespace

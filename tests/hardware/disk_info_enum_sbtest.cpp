@@ -277,12 +277,14 @@ TEST(VELSDiskInfoEnumCached, CacheOrLive) {
         uid_t owner;
         const char *names;
         bool fromCache;
+        mode_t mode = 0644;
     } cases[] = {
         {"cache", sdb, false, 0, "sdb", true},
         {"311 bytes: live", sdb.substr(0, 311), false, 0, "sda sdb sdc", false},
         {"outside the mask: live", good.substr(3 * DISK_ENUM_RECORD_SIZE), false, 0, "sda sdb sdc",
          false},
         {"another user's file: live", sdb, false, 1000, "sda sdb sdc", false},
+        {"a world-writable file: live", sdb, false, 0, "sda sdb sdc", false, 0666},
         {"a link: live", sdb, true, 0, "sda sdb sdc", false},
         {"damaged: live", sdb.substr(0, 40) + std::string(272, 'x'), false, 0, "sda sdb sdc",
          false},
@@ -297,6 +299,7 @@ TEST(VELSDiskInfoEnumCached, CacheOrLive) {
         } else {
             vt::WriteFile(kCache, c.content);
             ASSERT_EQ(chown(kCache, c.owner, c.owner), 0);
+            ASSERT_EQ(chmod(kCache, c.mode), 0);
         }
         DISK_LIST *list = nullptr;
         EXPECT_EQ(VELSDiskInfoEnumCached(&internal, &list),

@@ -193,7 +193,9 @@ TEST(DevNameFromPath, Table) {
         {"/dev/sda", 32, true, "sda"},
         {"/dev/sda1", 32, true, "sda1"},
         {"/dev/sda extra", 32, true, "sda"},
-        {"/dev/sdabcdef", 4, true, "sda"},
+        {"/dev/sdabcdef", 4, false, ""}, // never cut to another disk's name
+        {"/dev/sda", 4, true, "sda"},
+        {"/dev/sdab", 4, false, ""},
         {"sda", 32, false, ""},
         {"/dev/", 32, false, ""},
         {"/dev/../etc", 32, false, ""},

@@ -1,7 +1,7 @@
 // The SCT status dump reader on fixture dumps.
 #include <velshw/disk.h>
 
-#include "velshw_disk_temperature_internal.h"
+#include "disk/velshw_disk_temperature_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Fabricated sysfs trees of disks in the appliance sandbox, in the shape a real kernel shows:
+// Fabricated sysfs trees of disks, in the shape a real kernel shows, under a root: "" for the
+// appliance sandbox's own /sys, a temporary directory for the readers that take a root:
 // /sys/block/<name> is a link into /sys/devices under the disk's PCI controller, ATA port,
 // SCSI host, target and device; the device's attributes, the host's driver name and the ATA
 // port number sit where the kernel puts them.
@@ -47,8 +48,8 @@ struct DiskSpec {
     std::vector<int> partitions;
 };
 
-// Returns the disk's directory under /sys/devices.
-inline std::string SataDisk(const DiskSpec &d) {
+// Returns the disk's directory under /sys/devices (without the root).
+inline std::string SataDisk(const DiskSpec &d, const std::string &root = "") {
     const std::string h = "host" + std::to_string(d.host);
     const std::string t = "target" + std::to_string(d.host) + ":0:0";
     const std::string l = std::to_string(d.host) + ":0:0:0";
@@ -57,42 +58,44 @@ inline std::string SataDisk(const DiskSpec &d) {
     const std::string hostDir = ctrl + "/" + ata + "/" + h;
     const std::string devDir = hostDir + "/" + t + "/" + l;
     const std::string blockDir = devDir + "/block/" + d.name;
-    WriteFile(ctrl + "/vendor", "0x8086\n");
-    WriteFile(ctrl + "/device", "0x2922\n");
-    WriteFile(ctrl + "/" + ata + "/ata_port/" + ata + "/port_no", std::to_string(d.ataPort) + "\n");
-    WriteFile(hostDir + "/scsi_host/" + h + "/proc_name", d.driver + "\n");
+    WriteFile(root + ctrl + "/vendor", "0x8086\n");
+    WriteFile(root + ctrl + "/device", "0x2922\n");
+    WriteFile(root + ctrl + "/" + ata + "/ata_port/" + ata + "/port_no",
+              std::to_string(d.ataPort) + "\n");
+    WriteFile(root + hostDir + "/scsi_host/" + h + "/proc_name", d.driver + "\n");
     Symlink("../../devices/pci0000:00/" + d.pci + "/" + ata + "/" + h + "/scsi_host/" + h,
-            "/sys/class/scsi_host/" + h);
-    WriteFile(devDir + "/vendor", d.vendor + "\n");
-    WriteFile(devDir + "/model", d.model + "\n");
-    WriteFile(devDir + "/state", d.state + "\n");
-    WriteFile(blockDir + "/queue/rotational", d.rotational);
-    WriteFile(blockDir + "/queue/logical_block_size", "512\n");
-    WriteFile(blockDir + "/size", d.size);
-    WriteFile(blockDir + "/dev", d.dev + "\n");
-    Symlink("../../../" + l, blockDir + "/device");
+            root + "/sys/class/scsi_host/" + h);
+    WriteFile(root + devDir + "/vendor", d.vendor + "\n");
+    WriteFile(root + devDir + "/model", d.model + "\n");
+    WriteFile(root + devDir + "/state", d.state + "\n");
+    WriteFile(root + blockDir + "/queue/rotational", d.rotational);
+    WriteFile(root + blockDir + "/queue/logical_block_size", "512\n");
+    WriteFile(root + blockDir + "/size", d.size);
+    WriteFile(root + blockDir + "/dev", d.dev + "\n");
+    Symlink("../../../" + l, root + blockDir + "/device");
     for (int p : d.partitions) {
         const std::string part = d.name + std::to_string(p);
-        WriteFile(blockDir + "/" + part + "/partition", std::to_string(p) + "\n");
-        WriteFile(blockDir + "/" + part + "/size", "2048\n");
+        WriteFile(root + blockDir + "/" + part + "/partition", std::to_string(p) + "\n");
+        WriteFile(root + blockDir + "/" + part + "/size", "2048\n");
     }
     Symlink("../devices/pci0000:00/" + d.pci + "/" + ata + "/" + h + "/" + t + "/" + l + "/block/" +
                 d.name,
-            "/sys/block/" + d.name);
+            root + "/sys/block/" + d.name);
     return devDir;
 }
 
 // A device-mapper device whose slaves are links to the slave disks' block directories.
 inline void DmDevice(const std::string &name, const std::string &dev,
-                     const std::vector<std::string> &slaves, bool slavesDir = true) {
-    const std::string dir = "/sys/devices/virtual/block/" + name;
+                     const std::vector<std::string> &slaves, bool slavesDir = true,
+                     const std::string &root = "") {
+    const std::string dir = root + "/sys/devices/virtual/block/" + name;
     WriteFile(dir + "/dev", dev + "\n");
     WriteFile(dir + "/size", "2048\n");
     if (slavesDir)
         MkdirP(dir + "/slaves");
     for (const std::string &s : slaves)
         Symlink("../../../../../block/" + s, dir + "/slaves/" + s);
-    Symlink("../devices/virtual/block/" + name, "/sys/block/" + name);
+    Symlink("../devices/virtual/block/" + name, root + "/sys/block/" + name);
 }
 
 // Puts content over /proc/devices (the sandbox's own mount namespace only).

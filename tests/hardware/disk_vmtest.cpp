@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/run.h"
 #include "support/sandbox.h"
+#include "support/strings.h"
 #include "support/syslog.h"
 #include "support/vm.h"
 
@@ -13,7 +14,7 @@
 #include <velshw/disk_status.h>
 #include <velshw/smart.h>
 #include <vlibc/error.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <gtest/gtest.h>
 #include <json-c/json.h>
@@ -30,7 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "velshw_smart_internal.h"
+#include "smartctl/velshw_smart_internal.h"
 
 namespace vt = vels::test;
 
@@ -59,13 +60,7 @@ const DeclaredDisk kDisks[] = {
     {"VSAS-0005", "VELS SAS DISK", "A105", "VELS", false, false, "megaraid_sas"},
 };
 
-std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
-        s.pop_back();
-    while (!s.empty() && s.front() == ' ')
-        s.erase(0, 1);
-    return s;
-}
+using vels::test::Trim;
 
 // One field of the disk's entry in "lsblk -J -O -d" ("" when null or missing).
 std::string LsblkField(const std::string &disk, const char *name) {

@@ -8,7 +8,7 @@
 #include <velshw/drive_bundle.h>
 #include <vlibc/error.h>
 
-#include "velshw_drive_bundle_internal.h"
+#include "drive_bundle/velshw_drive_bundle_internal.h"
 #include "velshw_json.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,17 @@ TEST(DriveAttributeDbLoad, CopyOfAnotherUserIsNotTrusted) {
     EXPECT_EQ(BundleFlag(), 1);
     EXPECT_EQ(Lstat(kWorking).st_uid, 0u);
     EXPECT_TRUE(vt::SyslogContains("/tmp/drive_attribute.db is not owned by root, not trusted"));
+}
+
+// Root's, but anyone may have written it: replaced by a copy of the installed file.
+TEST(DriveAttributeDbLoad, WorldWritableCopyIsNotTrusted) {
+    VELS_REQUIRE_SANDBOX();
+    vt::WriteFile(kInstalled, kInstalledDb);
+    vt::WriteFile(kWorking, kWorkingDb);
+    ASSERT_EQ(chmod(kWorking, 0666), 0);
+    EXPECT_EQ(BundleFlag(), 1);
+    EXPECT_EQ(Lstat(kWorking).st_mode & 07777, 0644u);
+    EXPECT_FALSE(vt::SyslogContains("not owned by root"));
 }
 
 TEST(DriveAttributeDbLoad, NoDatabaseAnywhere) {

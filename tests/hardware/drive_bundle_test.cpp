@@ -3,7 +3,7 @@
 // appliance's paths are in drive_bundle_sbtest.cpp.
 #include <velshw/drive_bundle.h>
 
-#include "velshw_drive_bundle_internal.h"
+#include "drive_bundle/velshw_drive_bundle_internal.h"
 #include "velshw_json.h"
 
 #include <gtest/gtest.h>

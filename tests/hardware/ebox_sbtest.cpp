@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/sem.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -470,6 +471,38 @@ TEST_F(EboxHostInfo, UnitSequence) {
         EXPECT_EQ(ebox_host_info_disk_name_get(c.devices2, name, sizeof(name), e.list), 0)
             << c.what;
         EXPECT_EQ(std::string(name), "KV3773-" + std::to_string(c.seq2)) << c.what;
+    }
+}
+
+// The order is taken only from root's own file in /tmp: not through a link, not from a file
+// anyone may write.
+TEST_F(EboxHostInfo, UnitSequenceOnlyFromRootsTrustedFile) {
+    struct PlantCase {
+        const char *what;
+        bool link;
+        mode_t mode;
+        int seq1;
+    } cases[] = {
+        {"root's file", false, 0644, 2},
+        {"link to root's file", true, 0644, 1},
+        {"world-writable file", false, 0666, 1},
+    };
+    for (const PlantCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        chips_.clear();
+        vt::FabricateSys("class/scsi_host");
+        unlink("/tmp/eunitseq");
+        const char *file = c.link ? "/var/eunitseq" : "/tmp/eunitseq";
+        vt::WriteFile(file, "eunitseq=\"sda,sdq\"\n");
+        ASSERT_EQ(chmod(file, c.mode), 0);
+        if (c.link) {
+            ASSERT_EQ(symlink(file, "/tmp/eunitseq"), 0);
+        }
+        AddHost("host1", ChipFamily::k9705, EboxInfo("9705", "0", "TM3736ps", "/dev/sdq", "ata1"));
+        AddHost("host2", ChipFamily::k9705, EboxInfo("9705", "0", "KV3773", "/dev/sda", "ata2"));
+        Enumerated e;
+        ASSERT_EQ(e.count, 2);
+        EXPECT_EQ(e.list->iSeq, c.seq1);
     }
 }
 

@@ -249,6 +249,8 @@ TEST(EboxModelTable, DisksAndFansByDisplayName) {
         {"Velstrom-KV735", 2, 1},
         {"Velstrom-KV93", 5, 1},
         {"Velstrom-TM37", 3, 4},
+        {"Velstrom-KV3", 3, 2},
+        {"Velstrom-", 5, 1},
         {"Unknown", -1, -1},
         {"Velstrom-KV9385", -1, -1},
     };

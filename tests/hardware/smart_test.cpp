@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "velshw_smart_internal.h"
+#include "smartctl/velshw_smart_internal.h"
 
 namespace vs = velshw::smart;
 namespace vt = vels::test;

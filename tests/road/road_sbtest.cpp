@@ -53,6 +53,7 @@ using vels::test::FileExists;
 using vels::test::MakeAppliance;
 using vels::test::MkdirP;
 using vels::test::ProcessTable;
+using vels::test::ReadDirFiles;
 using vels::test::ReadFile;
 using vels::test::ReadLines;
 using vels::test::RunProgram;
@@ -76,22 +77,6 @@ const std::vector<std::string> kNewImages = {"zImage", "rd.gz", "vender", "grub_
 
 std::string Quote(const std::string &s) {
     return "[" + s + "]";
-}
-
-// The regular files of a directory (not below it), by name.
-std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
-    std::map<std::string, std::string> files;
-    DIR *d = opendir(dir.c_str());
-    if (d == nullptr)
-        return files;
-    while (dirent *e = readdir(d)) {
-        std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            files[e->d_name] = ReadFile(path);
-    }
-    closedir(d);
-    return files;
 }
 
 // The names under which a boot file's replacement is written beside it.
@@ -544,6 +529,97 @@ TEST(RunFullUpdate, SuccessfulUpdateLeavesEveryPartitionUpdated) {
     EXPECT_TRUE(vels::test::SyslogContains(
         "successfully backup image for System Migration in path (/tmpRoot/.vels/patch)."));
     EXPECT_EQ(RunUpdater({"-a", root.dir()}).status, 0); // the recover-patch check agrees
+}
+
+// What an update wrote that group or other may write: every entry below path (path itself
+// included), not following links.
+std::string WritableByOthers(const std::string &path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return "";
+    std::string p;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        p += path + " is writable by others; ";
+    if (!S_ISDIR(st.st_mode))
+        return p;
+    for (const auto &name : vels::test::ListDir(path))
+        p += WritableByOthers(path + "/" + name);
+    return p;
+}
+
+// A system partition without "/.vels" yet, so the update makes it and its recovery copy.
+void RemoveVelsDirOfTheSystem() {
+    const std::string dir = std::string(kInspect) + "/md0-rw";
+    MkdirP(dir);
+    ASSERT_EQ(mount("/dev/md0", dir.c_str(), "ext4", 0, nullptr), 0) << strerror(errno);
+    RunResult r = RunProgram({"rm", "-rf", dir + "/.vels"});
+    umount2(dir.c_str(), 0);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+struct StartCase {
+    const char *name;
+    vels::test::Start start;
+};
+
+[[maybe_unused]] void PrintTo(const StartCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class RunFullUpdateFrom : public testing::TestWithParam<StartCase> {};
+
+// However the updater is started, the update is the one of a plain start, and nothing it wrote
+// can be replaced by another user before the next boot installs it.
+TEST_P(RunFullUpdateFrom, StartsFromAnyParent) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance();
+    RemoveVelsDirOfTheSystem();
+    Snapshot s = TakeSnapshot();
+
+    RunResult r = vels::test::RunUpdaterFrom(GetParam().start);
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ProgressProblems("R:0:"), "");
+    EXPECT_EQ(UpdateLogMessages().back(), kCongratulations);
+    EXPECT_EQ(BootProblems(s, Boot::New), "");
+    EXPECT_EQ(FactoryProblems(s, Factory::New), "");
+    EXPECT_EQ(PayloadProblems(s, Payload::Tar), "");
+    EXPECT_FALSE(FileExists(std::string(kVolume) + "/velsb@ckup"));
+    EXPECT_EQ(LeftMounted(), "");
+    std::string others;
+    for (const char *name :
+         {"VelsUpgrade.tar", "VelsUpgrade.tar.gz", "checksum.vels", "VelsUpgradePackages"})
+        others += WritableByOthers(std::string(kVolume) + "/" + name);
+    others += WritableByOthers(kUpdateLog);
+    {
+        Inspect root("/dev/md0", "ext4");
+        others += WritableByOthers(root / ".vels");
+    }
+    EXPECT_EQ(others, "");
+}
+
+// Columns: name, what the parent leaves (SIGCHLD ignored, 0-2 closed, umask, empty environment,
+// SIGPIPE ignored, every signal blocked).
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(road, RunFullUpdateFrom, testing::Values(
+    StartCase{"SigchldIgnored", {true, false, -1, false, false, false}},
+    StartCase{"StandardDescriptorsClosed", {false, true, -1, false, false, false}},
+    StartCase{"Umask000", {false, false, 0, false, false, false}},
+    StartCase{"EmptyEnvironmentSigpipeIgnoredAllBlocked", {false, false, -1, true, true, true}}),
+    [](const testing::TestParamInfo<StartCase> &tp) { return std::string(tp.param.name); });
+// clang-format on
+
+// The dump of an old system's database fails in the appliance (it has no database service):
+// the error triple logged with it is the failure's own, not a record an earlier call left.
+TEST(RunFullUpdate, FailedDatabaseDumpLogsItsOwnErrorRecord) {
+    VELS_REQUIRE_SANDBOX();
+    MakeAppliance({"--running-build", "5873"});
+
+    RunResult r = RunUpdater({"-r", "/volume1"}); // skips the version check that refuses 5873
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SyslogCount("failed to dump database[0x2A00 updater_road.cpp:"), 1u);
+    EXPECT_EQ(SyslogCount("Failed to dump pgsql database."), 1u);
 }
 
 // A local user plants links at the mount points before the update (in the sticky /tmp anyone

@@ -33,6 +33,7 @@ namespace {
 
 using vels::test::FileExists;
 using vels::test::MkdirP;
+using vels::test::ReadDirFiles;
 using vels::test::ReadFile;
 using vels::test::ReadLines;
 using vels::test::RunProgram;
@@ -46,21 +47,6 @@ constexpr const char *kSys1 = "VROAD-SYS1";
 constexpr const char *kSys2 = "VROAD-SYS2";
 constexpr const char *kBootDisk = "VROAD-BOOT";
 const std::vector<std::string> kNewImages = {"zImage", "rd.gz", "vender", "grub_cksum.vels"};
-
-std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
-    std::map<std::string, std::string> files;
-    DIR *d = opendir(dir.c_str());
-    if (d == nullptr)
-        return files;
-    while (dirent *e = readdir(d)) {
-        std::string path = dir + "/" + e->d_name;
-        struct stat st {};
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            files[e->d_name] = ReadFile(path);
-    }
-    closedir(d);
-    return files;
-}
 
 // The lines of text holding needle without regard to case, as "grep -i" picks them.
 std::string GrepI(const std::string &text, const std::string &needle) {

@@ -19,10 +19,14 @@ void MakeAppliance(const std::vector<std::string> &args) {
 }
 
 RunResult RunUpdater(const std::vector<std::string> &args) {
+    return RunUpdaterFrom(Start{}, args);
+}
+
+RunResult RunUpdaterFrom(const Start &start, const std::vector<std::string> &args) {
     RequireSandboxOrThrow("RunUpdater");
     std::vector<std::string> argv = {std::string(kUpdateDir) + "/updater"};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunProgram(argv);
+    return RunProgramFrom(start, argv);
 }
 
 } // namespace vels::test

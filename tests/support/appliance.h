@@ -19,5 +19,7 @@ void MakeAppliance(const std::vector<std::string> &args = {});
 
 // Runs the updater copied into the update directory with `args`, as the appliance does.
 RunResult RunUpdater(const std::vector<std::string> &args = {});
+// The same, started as `start` says.
+RunResult RunUpdaterFrom(const Start &start, const std::vector<std::string> &args = {});
 
 } // namespace vels::test

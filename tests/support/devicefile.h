@@ -8,7 +8,7 @@
 #include "support/fuse_file.h"
 #include "support/sandbox.h"
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <memory>
 #include <string>

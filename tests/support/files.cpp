@@ -97,6 +97,21 @@ std::vector<std::string> ListDir(const std::string &dir) {
     return names;
 }
 
+std::map<std::string, std::string> ReadDirFiles(const std::string &dir) {
+    std::map<std::string, std::string> files;
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        return files;
+    while (dirent *e = readdir(d)) {
+        std::string path = dir + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files[e->d_name] = ReadFile(path);
+    }
+    closedir(d);
+    return files;
+}
+
 TempDir::TempDir(const std::string &prefix) {
     std::string tmpl = "/tmp/" + prefix + "-XXXXXX";
     if (mkdtemp(tmpl.data()) == nullptr)

@@ -2,6 +2,7 @@
 // GoogleTest reports as a failed test.
 #pragma once
 
+#include <map>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -33,6 +34,9 @@ std::vector<std::string> ReadLines(const std::string &path);
 
 // The names in a directory without "." and "..", sorted (empty when it cannot be read).
 std::vector<std::string> ListDir(const std::string &dir);
+
+// The regular files of a directory (not below it, links not followed): name -> content.
+std::map<std::string, std::string> ReadDirFiles(const std::string &dir);
 
 // A fresh directory made with mkdtemp under /tmp, removed with its contents at the end.
 class TempDir {

@@ -3,7 +3,7 @@
 // unmounted and detached when the object goes away, also when the test fails.
 #pragma once
 
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <memory>
 #include <string>

@@ -9,9 +9,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 namespace vels::test {
 
@@ -30,9 +31,31 @@ struct Pipe {
 
 } // namespace
 
-RunResult RunProgram(const std::vector<std::string> &argv,
-                     const std::vector<std::pair<std::string, std::string>> &env,
-                     const std::string &input) {
+namespace {
+
+// In the child, just before the exec: the parent's leftovers that `start` asks for.
+void ApplyStart(const Start &start) {
+    if (start.ignoreSigchld)
+        signal(SIGCHLD, SIG_IGN);
+    if (start.ignoreSigpipe)
+        signal(SIGPIPE, SIG_IGN);
+    if (start.umask >= 0)
+        umask(static_cast<mode_t>(start.umask));
+    if (start.blockAllSignals) {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_SETMASK, &all, nullptr);
+    }
+    if (start.closeStdio) {
+        close(0);
+        close(1);
+        close(2);
+    }
+}
+
+RunResult Run(const std::vector<std::string> &argv,
+              const std::vector<std::pair<std::string, std::string>> &env, const std::string &input,
+              const Start &start) {
     RunResult result;
     if (argv.empty())
         return result;
@@ -51,7 +74,9 @@ RunResult RunProgram(const std::vector<std::string> &argv,
         dup2(err.writeEnd.get(), 2);
         for (const auto &[name, value] : env)
             setenv(name.c_str(), value.c_str(), 1);
-        execvp(args[0], args.data());
+        ApplyStart(start);
+        char *noEnv[] = {nullptr};
+        execvpe(args[0], args.data(), start.emptyEnv ? noEnv : environ);
         dprintf(2, "cannot run %s: %s\n", args[0], strerror(errno));
         _exit(127);
     }
@@ -101,6 +126,18 @@ RunResult RunProgram(const std::vector<std::string> &argv,
     else if (WIFSIGNALED(ws))
         result.status = 128 + WTERMSIG(ws);
     return result;
+}
+
+} // namespace
+
+RunResult RunProgram(const std::vector<std::string> &argv,
+                     const std::vector<std::pair<std::string, std::string>> &env,
+                     const std::string &input) {
+    return Run(argv, env, input, Start{});
+}
+
+RunResult RunProgramFrom(const Start &start, const std::vector<std::string> &argv) {
+    return Run(argv, {}, "", start);
 }
 
 } // namespace vels::test

@@ -19,4 +19,17 @@ RunResult RunProgram(const std::vector<std::string> &argv,
                      const std::vector<std::pair<std::string, std::string>> &env = {},
                      const std::string &input = "");
 
+// What a parent may leave to the program it starts (the appliance's upgrade machinery, a daemon).
+struct Start {
+    bool ignoreSigchld = false; // SIGCHLD ignored (an ignored signal survives exec)
+    bool closeStdio = false;    // descriptors 0, 1 and 2 closed: nothing is captured
+    int umask = -1;             // the umask, or -1 for the test's own
+    bool emptyEnv = false;      // no environment at all
+    bool ignoreSigpipe = false;
+    bool blockAllSignals = false;
+};
+
+// RunProgram without env or input, started as `start` says.
+RunResult RunProgramFrom(const Start &start, const std::vector<std::string> &argv);
+
 } // namespace vels::test

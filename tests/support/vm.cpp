@@ -1,6 +1,7 @@
 #include "support/vm.h"
 
 #include "support/files.h"
+#include "support/strings.h"
 
 #include <cctype>
 #include <climits>
@@ -11,15 +12,6 @@
 
 namespace vels::test {
 namespace {
-
-std::string Trim(const std::string &s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (std::isspace(static_cast<unsigned char>(s[b])) || s[b] == '\0'))
-        ++b;
-    while (e > b && (std::isspace(static_cast<unsigned char>(s[e - 1])) || s[e - 1] == '\0'))
-        --e;
-    return s.substr(b, e - b);
-}
 
 std::string ReadIfThere(const std::string &path) {
     try {

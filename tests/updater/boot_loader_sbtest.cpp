@@ -106,8 +106,8 @@ TEST(GrubUpdate, CopiesTheConfigurationWhenTheInstalledLoaderIsOlder) {
         EXPECT_EQ(vt::FileExists(copy), c.copied);
         if (c.copied) {
             EXPECT_EQ(vt::ReadFile(copy), kConf);
-            EXPECT_EQ(vt::ReadFile(kWorkFile), std::string(kChecksumLine) + "\n");
         }
+        EXPECT_FALSE(vt::FileExists(kWorkFile)); // gone after every run
         if (c.installed == nullptr) {
             EXPECT_EQ(vt::ReadFile(std::string(kCheckMount) + "/GRUB_VER"),
                       vt::ReadFile("GRUB_VER"));
@@ -116,7 +116,8 @@ TEST(GrubUpdate, CopiesTheConfigurationWhenTheInstalledLoaderIsOlder) {
     }
 }
 
-// The work file in "/tmp" is made afresh: a link planted there never receives the output.
+// The work file in "/tmp" is made afresh: a link planted there never receives the output, and
+// neither the link nor the work file is left.
 TEST(GrubUpdate, WorkFileDoesNotFollowAPlantedLink) {
     VELS_REQUIRE_SANDBOX();
     PrepareUpdate(15000, true, "5");
@@ -126,9 +127,10 @@ TEST(GrubUpdate, WorkFileDoesNotFollowAPlantedLink) {
     ASSERT_EQ(UPDTGrubUpdate(), 0);
     EXPECT_EQ(vt::ReadFile("/tmp/victim"), "keep");
     struct stat st;
-    ASSERT_EQ(lstat(kWorkFile, &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(vt::ReadFile(kWorkFile), std::string(kChecksumLine) + "\n");
+    EXPECT_NE(lstat(kWorkFile, &st), 0);
+    boot1->Mount(kCheckMount);
+    EXPECT_EQ(vt::ReadFile(std::string(kCheckMount) + "/EFI/boot/VelsBootLoader.conf"), kConf);
+    boot1->Unmount();
 }
 
 TEST(FactoryPartitionUpdate, RetriesFiveTimesThenFails) {
@@ -142,6 +144,7 @@ TEST(FactoryPartitionUpdate, RetriesFiveTimesThenFails) {
     EXPECT_TRUE(vt::SyslogContains("failed to update factory partition, retry 4"));
     EXPECT_FALSE(vt::SyslogContains("failed to update factory partition, retry 5"));
     EXPECT_FALSE(Mounted("/tmp/bootmnt"));
+    EXPECT_FALSE(vt::FileExists(kWorkFile)); // a failed grep leaves none either
     EXPECT_EQ(UPDTFactoryPartitionUpdate(nullptr), 21);
 }
 
@@ -172,6 +175,7 @@ TEST(FactoryPartitionUpdate, SucceedsAtOnce) {
     EXPECT_EQ(stop, 0);
     EXPECT_FALSE(vt::SyslogContains("failed to update factory partition, retry"));
     EXPECT_FALSE(Mounted("/tmp/bootmnt"));
+    EXPECT_FALSE(vt::FileExists(kWorkFile));
     boot1->Mount(kCheckMount);
     EXPECT_EQ(vt::ReadFile(std::string(kCheckMount) + "/EFI/boot/VelsBootLoader.conf"), kConf);
 }

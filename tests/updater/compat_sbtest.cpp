@@ -7,7 +7,7 @@
 #include "support/standins.h"
 #include "support/syslog.h"
 
-#include "updt_compat_internal.h"
+#include "compat/updt_compat_internal.h"
 
 #include <updt/compat.h>
 #include <updt/updater.h>

@@ -1,6 +1,6 @@
 // The pure parts of the flash partition update: block counts, names, the reserved partitions,
 // the FIS lookup and the adjustment of partition sizes.
-#include "updt_flash_internal.h"
+#include "flash/updt_flash_internal.h"
 
 #include <updt/flash.h>
 

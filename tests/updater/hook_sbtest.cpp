@@ -9,7 +9,7 @@
 #include "support/standins.h"
 #include "support/syslog.h"
 
-#include "updt_hook_internal.h"
+#include "hooks/updt_hook_internal.h"
 #include "velsvault_internal.h"
 
 #include <updt/hook.h>
@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,10 +73,18 @@ TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
     VELS_REQUIRE_SANDBOX();
     struct Case {
         const char *build;
-        bool vault, kpti;
+        bool vault, kpti, unread;
     };
+    // A build of 16 characters does not fit the reader's 16 bytes: it reads as none.
+    // clang-format off
     const Case cases[] = {
-        {"23722", true, true}, {"23723", false, true}, {"25001", false, false}, {"", true, true}};
+        {"23722", true, true, false},
+        {"23723", false, true, false},
+        {"25001", false, false, false},
+        {"", true, true, true},
+        {"0000000000025001", true, true, true},
+    };
+    // clang-format on
     for (const Case &c : cases) {
         Version(c.build);
         vt::WriteFile(vt::kSandboxSyslog, "");
@@ -82,8 +92,8 @@ TEST(UPDTHookRunType, VersionedHooksRunUpToTheirBuild) {
         EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_PRE), 0) << c.build;
         EXPECT_EQ(vt::SyslogContains("execute hook action for version: 23722"), c.vault) << c.build;
         EXPECT_EQ(vt::SyslogContains("execute hook action for version: 25000"), c.kpti) << c.build;
-        EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"),
-                  std::string(c.build).empty());
+        EXPECT_EQ(vt::SyslogContains("Failed to get buildnum from /etc.defaults/VERSION"), c.unread)
+            << c.build;
     }
     EXPECT_EQ(UPDTHookRunType(UPDT_HOOK_TYPE_POST), 0);
 }
@@ -232,6 +242,83 @@ TEST_F(HaPeer, FailuresNameTheirStep) {
         EXPECT_TRUE(vt::SyslogContains(c.message)) << c.message;
         unlink(c.file);
         unlink("/tmp/status-rsync--port=874");
+    }
+}
+
+// A label the insertion's pattern does not match (padded, or not padded, unlike the package's
+// own) inserts nothing: the hook fails before the unpatched script reaches the peer.
+TEST_F(HaPeer, InsertionThatInsertsNothingFailsTheHook) {
+    struct Case {
+        const char *what;
+        bool legacy;
+        const char *label, *replacement;
+    };
+    const Case cases[] = {
+        {"legacy, padded STRUCT", true, "STRUCT)", "STRUCT  )"},
+        {"padded P_CHKREQ", false, "P_CHKREQ)", "P_CHKREQ  )"},
+        {"unpadded START", false, "START   )", "START)"},
+    };
+    const std::string fixture =
+        vt::ReadFile(VELS_SOURCE_DIR "/tests/updater/fixtures/handle_ais.sh");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        unlink("/tmp/standin-calls.log");
+        std::string ais = fixture;
+        ais.replace(ais.find(c.label), strlen(c.label), c.replacement);
+        vt::WriteFile(c.legacy ? "/usr/vels/velsha/sbin/handle_ais.sh"
+                               : "/var/packages/Pairmont/target/sbin/handle_ais.sh",
+                      ais, 0755);
+        EXPECT_EQ(updt::hook::PatchAisOnPeer(c.legacy ? updt::hook::kHaOld : updt::hook::kHaNew,
+                                             c.legacy),
+                  -1);
+        EXPECT_TRUE(vt::SyslogContains("Failed to sed file: /tmp/ha/handle_ais.sh"));
+        EXPECT_TRUE(Calls("rsync").empty());
+        EXPECT_TRUE(Calls("crm_node").empty());
+    }
+}
+
+// The working copy is made fresh: a link planted at its name is replaced, not written through.
+TEST_F(HaPeer, WorkingCopyDoesNotFollowAPlantedLink) {
+    vt::WriteFile("/etc/victim", "keep");
+    ASSERT_EQ(symlink("/etc/victim", "/tmp/ha/handle_ais.sh"), 0);
+    EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaNew, false), 0);
+    EXPECT_EQ(vt::ReadFile("/etc/victim"), "keep");
+    struct stat st {};
+    ASSERT_EQ(lstat("/tmp/ha/handle_ais.sh", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(vt::ReadFile("/tmp/ha/handle_ais.sh").find("[check patch_new]"), std::string::npos);
+}
+
+// The copy's directory must be root's and writable by nobody else; a link is not followed.
+TEST_F(HaPeer, WorkingDirectoryOfAnotherUserFailsTheHook) {
+    struct Case {
+        const char *what;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"writable by all", [] { ASSERT_EQ(chmod("/tmp/ha", 01777), 0); }},
+        {"writable by its group", [] { ASSERT_EQ(chmod("/tmp/ha", 0775), 0); }},
+        {"another user's", [] { ASSERT_EQ(chown("/tmp/ha", 1000, 1000), 0); }},
+        {"a link to a directory of root's",
+         [] {
+             vt::MkdirP("/var/lib/hawork");
+             ASSERT_EQ(rmdir("/tmp/ha"), 0);
+             ASSERT_EQ(symlink("/var/lib/hawork", "/tmp/ha"), 0);
+         }},
+        {"missing", [] { ASSERT_EQ(rmdir("/tmp/ha"), 0); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink("/tmp/ha");
+        rmdir("/tmp/ha");
+        SetUp();
+        unlink("/tmp/standin-calls.log");
+        c.make();
+        EXPECT_EQ(updt::hook::PatchAisOnPeer(updt::hook::kHaNew, false), -1);
+        EXPECT_TRUE(vt::SyslogContains("Failed to recover file: /tmp/ha/handle_ais.sh"));
+        EXPECT_FALSE(vt::FileExists("/var/lib/hawork/handle_ais.sh"));
+        EXPECT_TRUE(Calls("rsync").empty());
     }
 }
 

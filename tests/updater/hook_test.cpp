@@ -2,7 +2,7 @@
 #include "support/files.h"
 #include "support/run.h"
 
-#include "updt_hook_internal.h"
+#include "hooks/updt_hook_internal.h"
 
 #include <updt/hook.h>
 

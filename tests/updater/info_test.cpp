@@ -152,6 +152,7 @@ TEST(GetPatchInfo, MissingFileOrKeys) {
     } files[] = {
         {"empty", [](const std::string &p) { WriteFile(p, ""); }},
         {"mode 0", [](const std::string &p) { WriteSettings(p, kPatchVersion, 0); }},
+        {"mode 0044", [](const std::string &p) { WriteSettings(p, kPatchVersion, 0044); }},
         {"directory", [](const std::string &p) { MkdirP(p); }},
     };
     for (const auto &f : files) {

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -75,6 +76,42 @@ TEST(SetMessage, RefusesWhatWouldAddALine) {
         EXPECT_EQ(ReadFile(kMessage), "extramsg=\"old\"") << c.key << " " << c.value;
     }
 }
+
+struct PlantedLinkCase {
+    const char *name;
+    const char *path;
+    void (*write)();
+    const char *text;
+};
+
+[[maybe_unused]] void PrintTo(const PlantedLinkCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class PlantedLink : public testing::TestWithParam<PlantedLinkCase> {};
+
+// A link planted at the progress or message file is replaced, so the text still reaches the
+// upgrade machinery and nothing is written through the link.
+TEST_P(PlantedLink, IsReplacedAndTheTextWritten) {
+    VELS_REQUIRE_SANDBOX();
+    const PlantedLinkCase &c = GetParam();
+    WriteFile("/etc/victim", "keep");
+    ASSERT_EQ(symlink("/etc/victim", c.path), 0);
+    c.write();
+    EXPECT_EQ(ReadFile("/etc/victim"), "keep");
+    struct stat st {};
+    ASSERT_EQ(lstat(c.path, &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(c.path), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    updater, PlantedLink,
+    testing::Values(
+        PlantedLinkCase{"Progress", kProgress, [] { UPDTSetProgress('A', 10); }, "A:10:      "},
+        PlantedLinkCase{"Message", kMessage, [] { ASSERT_EQ(UPDTSetMessage("extramsg", "m"), 0); },
+                        "extramsg=\"m\""}),
+    [](const testing::TestParamInfo<PlantedLinkCase> &tp) { return std::string(tp.param.name); });
 
 // A reader holding the lock must find its text untouched: no truncation before the lock.
 TEST(SetMessage, LockedFileIsNeitherTruncatedNorWritten) {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,15 +117,57 @@ TEST_P(WriteFileLockedBusy, KeepsTheOldText) {
 
 INSTANTIATE_TEST_SUITE_P(updater, WriteFileLockedBusy, testing::Values(0, 1));
 
-TEST(WriteFileLocked, DoesNotFollowALink) {
+struct PlantedCase {
+    const char *name;
+    void (*plant)(const std::string &path, const std::string &victim);
+};
+
+[[maybe_unused]] void PrintTo(const PlantedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WriteFileLockedPlanted : public testing::TestWithParam<PlantedCase> {};
+
+// Whatever is planted at the path is replaced by a fresh file that gets the text; nothing is
+// written through it.
+TEST_P(WriteFileLockedPlanted, IsReplacedByAFreshFile) {
     TempDir dir;
     std::string victim = dir / "victim";
     std::string path = dir / "progress";
     WriteFile(victim, "keep");
-    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
-    EXPECT_EQ(UPDTWriteFileLocked(path.c_str(), "A:10:      ", 1), -1);
+    GetParam().plant(path, victim);
+    EXPECT_EQ(UPDTWriteFileLocked(path.c_str(), "A:10:      ", 1), 0);
     EXPECT_EQ(ReadFile(victim), "keep");
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    ASSERT_TRUE(S_ISREG(st.st_mode)); // reading a FIFO would wait for ever
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(ReadFile(path), "A:10:      ");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    updater, WriteFileLockedPlanted,
+    testing::Values(PlantedCase{"Link",
+                                [](const std::string &p, const std::string &v) {
+                                    ASSERT_EQ(symlink(v.c_str(), p.c_str()), 0);
+                                }},
+                    PlantedCase{"DanglingLink",
+                                [](const std::string &p, const std::string &v) {
+                                    ASSERT_EQ(symlink((v + ".none").c_str(), p.c_str()), 0);
+                                }},
+                    PlantedCase{"SecondName",
+                                [](const std::string &p, const std::string &v) {
+                                    ASSERT_EQ(link(v.c_str(), p.c_str()), 0);
+                                }},
+                    PlantedCase{"Fifo",
+                                [](const std::string &p, const std::string &) {
+                                    ASSERT_EQ(mkfifo(p.c_str(), 0666), 0);
+                                }},
+                    PlantedCase{"EmptyDirectory",
+                                [](const std::string &p, const std::string &) {
+                                    ASSERT_EQ(mkdir(p.c_str(), 0777), 0);
+                                }}),
+    [](const testing::TestParamInfo<PlantedCase> &tp) { return std::string(tp.param.name); });
 
 TEST(WriteFileLocked, UnopenablePathFails) {
     TempDir dir;

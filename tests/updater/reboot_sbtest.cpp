@@ -160,6 +160,28 @@ TEST_F(RebootPrepare, FailuresOfTheClockAndThePowerOn) {
     EXPECT_TRUE(vt::SyslogContains(" Failed to get device."));
 }
 
+// A BIOS clock past the day's last minute is refused before any power-on is made of it.
+TEST_F(RebootPrepare, ImpossibleClockTimeSetsNoPowerOn) {
+    struct Case {
+        int hour, minute, second;
+    };
+    const std::vector<Case> cases = {
+        {25, 61, 10},
+        {24, 0, 0},
+        {23, 60, 0},
+        {12, 75, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" +
+                     std::to_string(c.second));
+        bios_->ClearCalls();
+        bios_->Reply(VELS_BIOS_IOCTL_TIME_GET, BiosTime(c.second, c.minute, c.hour));
+        EXPECT_EQ(UPDTRebootPrepare(), -1);
+        EXPECT_TRUE(bios_->Calls(VELS_BIOS_IOCTL_POWER_ON).empty());
+        EXPECT_TRUE(vt::SyslogContains(" Failed to set next power-on. please do it manually."));
+    }
+}
+
 // The daemon ends during the second wait (it is ended as soon as that wait is logged, so the
 // case does not hang on the machine's speed): two waits, no kill.
 TEST_F(RebootPrepare, DaemonEndingDuringTheSecondWaitIsWaitedForTwice) {

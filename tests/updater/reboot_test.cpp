@@ -1,5 +1,5 @@
 // The power-on time of the reboot stand-in.
-#include "updt_reboot_internal.h"
+#include "reboot/updt_reboot_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,20 @@ TEST(NextPowerOn, RoundsAndWraps) {
         EXPECT_EQ(minute, c.nextMinute);
         EXPECT_EQ(hour, c.nextHour);
     }
+}
+
+TEST(ClockTimeValid, OnlyTimesOfDay) {
+    struct Case {
+        int second, minute, hour;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 0, true},    {59, 59, 23, true}, {10, 61, 25, false}, {0, 0, 24, false},
+        {0, 60, 23, false}, {0, 75, 12, false}, {60, 0, 12, false},  {-1, 0, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(updt::reboot::ClockTimeValid(c.second, c.minute, c.hour), c.valid)
+            << c.hour << ":" << c.minute << ":" << c.second;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "support/standins.h"
 #include "support/syslog.h"
 
-#include "space_internal.h"
+#include "space/space_internal.h"
 
 #include <updt/info.h>
 #include <updt/space.h>
@@ -15,6 +15,7 @@
 #include <velshw/disk.h>
 #include <vlibc/device.h>
 #include <vlibc/fs.h>
+#include <vlibc/owners.hpp>
 
 #include <gtest/gtest.h>
 
@@ -292,10 +293,8 @@ class CheckPackageSizeNetworkInstall : public ::testing::Test {
     }
 
     static bool TmpRootMounted() {
-        FS_INFO *info = nullptr;
-        int rc = FSInfoGet("/tmpRoot", &info);
-        FSInfoFree(info);
-        return rc == 1;
+        vlibc::FsInfoPtr info;
+        return FSInfoGet("/tmpRoot", vlibc::InOut(info)) == 1;
     }
 };
 

@@ -34,6 +34,8 @@ constexpr const char *kProgress = "/tmp/update.progress";
 constexpr const char *kUpdateLog = "/var/log/velsupdate.log";
 constexpr const char *kVolume = "/volume9";
 constexpr const char *kManutilRecord = "/tmp/manutil.args";
+constexpr const char *kLongVolume = "/volume1/abcdefghijklmnopqrstuvw";   // 32 bytes
+constexpr const char *kLongestVolume = "/volume1/abcdefghijklmnopqrstuv"; // 31 bytes
 
 // Runs the updater with argv0 as its argv[0] and the given arguments; its exit status.
 int RunUpdater(const std::string &argv0, const std::vector<std::string> &args) {
@@ -184,6 +186,7 @@ struct OptionErrorCase {
     const char *name;
     std::vector<std::string> args;
     const char *message;
+    const char *dir = nullptr; // a directory made first
 };
 
 [[maybe_unused]] void PrintTo(const OptionErrorCase &c, std::ostream *os) {
@@ -194,6 +197,8 @@ class MainOptionError : public testing::TestWithParam<OptionErrorCase> {};
 
 TEST_P(MainOptionError, LogsWritesA21AndExits255) {
     VELS_REQUIRE_SANDBOX();
+    if (GetParam().dir != nullptr)
+        MkdirP(GetParam().dir);
     EXPECT_EQ(RunUpdater(VELS_UPDATER_BIN, GetParam().args), 255);
     EXPECT_EQ(ReadFile(kProgress), "A:-21:      ");
     EXPECT_TRUE(LoggedWithPrefix(GetParam().message)) << GetParam().message;
@@ -210,7 +215,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionErrorCase{"EmptyVolume", {"-v", ""}, "updater: invalid volume path for -v []"},
         OptionErrorCase{"RelativeVolume", {"-v", "volume1"}, "updater: invalid volume path for -v [volume1]"},
         OptionErrorCase{"EmptySmallUpdateVolume", {"-r", ""}, "updater: invalid volume path for -r []"},
-        OptionErrorCase{"RelativeSmallUpdateVolume", {"-r", "./v"}, "updater: invalid volume path for -r [./v]"}),
+        OptionErrorCase{"RelativeSmallUpdateVolume", {"-r", "./v"}, "updater: invalid volume path for -r [./v]"},
+        // A volume that is not there would be made on the root file system.
+        OptionErrorCase{"MissingVolume", {"-v", "/volume9"}, "updater: invalid volume path for -v [/volume9]"},
+        OptionErrorCase{"MissingSmallUpdateVolume", {"-r", "/volume9"}, "updater: invalid volume path for -r [/volume9]"},
+        OptionErrorCase{"MissingVolumeWithShellWords", {"-v", "/volume1;touch "}, "updater: invalid volume path for -v [/volume1;touch ]"},
+        // The record holds 31 bytes: a longer path, cut, would name another place.
+        OptionErrorCase{"LongVolume", {"-v", kLongVolume}, "updater: invalid volume path for -v [/volume1/abcdefghijklmnopqrstuvw]", kLongVolume},
+        OptionErrorCase{"LongSmallUpdateVolume", {"-r", kLongVolume}, "updater: invalid volume path for -r [/volume1/abcdefghijklmnopqrstuvw]", kLongVolume}),
     [](const testing::TestParamInfo<OptionErrorCase> &tp) { return std::string(tp.param.name); });
 // clang-format on
 
@@ -280,6 +292,7 @@ class RunFullUpdateUpdateDir : public testing::TestWithParam<UpdateDirCase> {};
 TEST_P(RunFullUpdateUpdateDir, IsTheProgramsDirectoryOrUpdateUnderTheVolume) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
+    MkdirP(kVolume);
     MakeUpdateDir(GetParam().dir);
     EXPECT_EQ(RunUpdater(GetParam().argv0, {"-g", "-v", kVolume}), 0);
     ASSERT_TRUE(FileExists(kManutilRecord));
@@ -297,6 +310,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RunFullUpdate, MissingUpdateDirTakesTheFailureEnding) {
     VELS_REQUIRE_SANDBOX();
     MarkInstalledSystem();
+    MkdirP(kVolume);
     EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 3);
     EXPECT_EQ(ReadFile(kProgress), "A:-3:      ");
     auto lines = ReadLines(kUpdateLog);
@@ -305,6 +319,16 @@ TEST(RunFullUpdate, MissingUpdateDirTakesTheFailureEnding) {
               std::string::npos);
     EXPECT_TRUE(LoggedWithPrefix("fail to chdir, errno = 2, No such file or directory"));
     EXPECT_TRUE(LoggedWithPrefix("Failed to accomplish the update! (errno = 3)"));
+}
+
+// A volume path of the 31 bytes the record holds is taken whole.
+TEST(Main, VolumePathOfThirtyOneBytesIsTakenWhole) {
+    VELS_REQUIRE_SANDBOX();
+    MarkInstalledSystem();
+    const std::string dir = std::string(kLongestVolume) + "/upd@te";
+    MakeUpdateDir(dir);
+    EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kLongestVolume}), 0);
+    EXPECT_EQ(ReadFile(kManutilRecord), dir + " " + kLongestVolume + "\n");
 }
 
 struct EndingCase {
@@ -400,6 +424,7 @@ TEST_P(ResetUpgradeReasons, ResetOnlyOnBuild7135AndOnlyForPackages) {
                 (package ? "yes" : "no") + "\" }");
         WriteFile(std::string("/run/velsservice/service/") + service + ".cfg", runtime);
     }
+    MkdirP(kVolume);
     EXPECT_EQ(RunUpdater("updater", {"-g", "-v", kVolume}), 3);
     std::string pkg = ReadFile("/run/velsservice/service/pkgsvc.cfg");
     EXPECT_EQ(pkg.find("vxo-upgrade") == std::string::npos, GetParam().reset) << pkg;
@@ -416,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(updater, ResetUpgradeReasons,
 
 struct SasToolCase {
     const char *name;
-    bool volume;  // the volume directory exists
+    bool volume;  // the volume directory stays there during the run
     bool oldCopy; // and holds an older copy of the tool, with a file the new one lacks
     bool copied;
 };
@@ -444,8 +469,10 @@ TEST_P(RunFullUpdateSmallUpdateSasTool, ReplacesTheVolumesCopy) {
     vels::test::WriteSettings(dir + "/VERSION", {{"unique", "vels_x86_demo"}});
     WriteFile(dir + "/sas_fw_upgrade_tool/tool", "new");
     const std::string copy = std::string(kVolume) + "/sas_fw_upgrade_tool";
-    if (c.volume)
-        MkdirP(kVolume);
+    MkdirP(kVolume);
+    if (!c.volume) // taken away by the update's own tool, after the options were checked
+        WriteFile(dir + "/updater_manutil", std::string("#!/bin/sh\nrm -rf ") + kVolume + "\n",
+                  0755);
     if (c.oldCopy)
         WriteFile(copy + "/stale", "old");
 

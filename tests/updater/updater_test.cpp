@@ -1,11 +1,16 @@
-// The updater's shell helper and the database dump script.
+// The updater's shell helper, its runners and the database dump script.
+#include <updt/hook.h>
 #include <updt/updater.h>
 
 #include <gtest/gtest.h>
 
+#include "execute.h"
 #include "road.h"
 #include "support/files.h"
 
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -38,6 +43,47 @@ INSTANTIATE_TEST_SUITE_P(updater, Execute,
                                          // A shell killed by a signal has exit-status bits 0.
                                          ExecuteCase{"kill -KILL $$", -1},
                                          ExecuteCase{nullptr, -1}));
+
+int ReturnSeven() {
+    return 7;
+}
+
+// A parent that ignores SIGCHLD hands that on to us: every runner still gets its child's status.
+TEST(UpdaterRunners, KeepTheChildsStatusWithSigchldIgnored) {
+    TempDir dir("vels-runners");
+    const std::string out = dir.path() + "/out";
+    struct Case {
+        const char *name;
+        std::function<int()> run;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Command::Run",
+         [] {
+             return updt::Command("/bin/sh", {"-c", "exit 3"}).Run();
+         },
+         3},
+        {"Command::RunTo",
+         [&out] {
+             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+             int r = updt::Command("/bin/sh", {"-c", "echo to; exit 4"}).RunTo(fd);
+             close(fd);
+             return r;
+         },
+         4},
+        {"UPDTExecute", [] { return UPDTExecute("exit 0"); }, 0},
+        {"ShellStatus", [] { return updt::ShellStatus("exit 5"); }, 5 << 8},
+        {"UPDTHookForkRun", [] { return UPDTHookForkRun(ReturnSeven); }, 7},
+    };
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
+    for (const Case &c : cases)
+        EXPECT_EQ(c.run(), c.expected) << c.name;
+    sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_EQ(ReadFile(out), "to\n");
+}
 
 TEST(WritePgsqlDumpScript, Is431BytesOfLinesEndingInABlank) {
     std::string script(updt::kPgsqlDumpScript, updt::kPgsqlDumpScriptSize);

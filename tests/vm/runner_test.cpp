@@ -1,6 +1,6 @@
 // The appliance VM runner (tests/vm/vels-vm) seen from the host: what a command does in the
 // guest comes back, a hung guest is killed within the bound, a machine without what the VM needs
-// reports "skipped", and nothing of the host changes.
+// reports "skipped", nothing of the host changes, and the help tells the options.
 #include <gtest/gtest.h>
 
 #include "support/files.h"
@@ -107,23 +107,58 @@ bool ProcessMentions(const std::string &text) {
     return false;
 }
 
-TEST(VelsVm, HungGuestIsKilledWithinTheBound) {
+struct HangCase {
+    const char *name;
+    const char *option; // the bound's
+    const char *what;   // the reported one, killed when the bound is over
+    bool fromCommand;   // the bound starts with the command (else with the run, boot included)
+};
+
+[[maybe_unused]] void PrintTo(const HangCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class VelsVmHang : public testing::TestWithParam<HangCase> {};
+
+double EpochSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Short bounds: the whole run's ends the guest while it boots or just after; the command's own
+// counts from the start of the command, however long a busy machine takes to boot the guest.
+TEST_P(VelsVmHang, HungGuestIsKilledWithinTheBound) {
+    const HangCase &c = GetParam();
+    const int bound = 3;
     TempDir tmp("vels-vm-hang");
-    auto start = std::chrono::steady_clock::now();
-    // The bound covers the boot too: long enough for a boot on a busy machine.
-    RunResult r = Vm({"--no-udev", "--timeout", "120"}, {"sh", "-c", "echo started; sleep 100000"},
-                     tmp.path());
-    auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
+    const double start = EpochSeconds();
+    // The guest's clock, set from the host's at boot, tells when the command started.
+    RunResult r = Vm({"--no-udev", c.option, std::to_string(bound)},
+                     {"sh", "-c", "echo started; date +%s.%N; sleep 100000"}, tmp.path());
+    const double end = EpochSeconds();
     SKIP_WITHOUT_VM(r);
     EXPECT_EQ(r.status, kTimedOut) << r.err;
-    EXPECT_NE(r.err.find("did not finish within 120s and was killed"), std::string::npos) << r.err;
-    EXPECT_EQ(r.out, "started\n") << "what the command wrote before it hung comes back";
-    EXPECT_LT(seconds, 120 + 30);
+    const std::string message = std::string(c.what) + " did not finish within " +
+                                std::to_string(bound) + "s and was killed";
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    double from = start;
+    if (c.fromCommand) {
+        ASSERT_EQ(sscanf(r.out.c_str(), "started\n%lf\n", &from), 1)
+            << "what the command wrote before it hung comes back: " << r.out;
+    }
+    // The bound, the kill (TERM, KILL 5 s later), the guest clock's whole seconds and a busy
+    // machine's delays.
+    EXPECT_LT(end - from, bound + 30);
     EXPECT_FALSE(ProcessMentions(tmp.path())) << "QEMU outlived the run";
     EXPECT_TRUE(ListDir(tmp.path()).empty()) << "the run's directory is left behind";
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Vm, VelsVmHang, testing::Values(
+    HangCase{"WholeRun", "--timeout", "the guest", false},
+    HangCase{"Command", "--command-timeout", "the command", true}),
+    CaseName<HangCase>);
+// clang-format on
 
 // The host's kernel modules, by name.
 std::set<std::string> HostModules() {
@@ -257,8 +292,46 @@ INSTANTIATE_TEST_SUITE_P(Vm, VelsVmUsage, testing::Values(
     UsageCase{"UnknownDiskKey", {"--disk", "bus=sata,size=1M,colour=red"}, "unknown disk key in colour=red"},
     UsageCase{"MtdNotWholeBlocks", {"--mtd", "size=100K,erase=64K"}, "whole erase blocks"},
     UsageCase{"BadTimeout", {"--timeout", "0"}, "bad --timeout 0"},
+    UsageCase{"BadCommandTimeout", {"--command-timeout", "soon"}, "bad --command-timeout soon"},
     UsageCase{"OptionsFileUnknownOption", {"--options-file", "@opts"}, "unknown option --frobnicate"}),
     CaseName<UsageCase>);
+// clang-format on
+
+struct HelpCase {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+[[maybe_unused]] void PrintTo(const HelpCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class VelsVmHelp : public testing::TestWithParam<HelpCase> {};
+
+// The help needs nothing of the machine: no root, no QEMU, no boot.
+TEST_P(VelsVmHelp, PrintsTheOptionsWithTheDiskKeysAndBuses) {
+    const HelpCase &c = GetParam();
+    TempDir tmp("vels-vm-help");
+    std::vector<std::string> argv = {VELS_VM_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunResult r = RunProgram(argv, {{"TMPDIR", tmp.path()}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char *part :
+         {"usage: vels-vm", "-- CMD ARGS...", "--disk DESC", "bus=sata|usb|scsi|sas", "sata: AHCI",
+          "usb: USB mass storage", "scsi: virtio-scsi", "sas: LSI MegaRAID", "size=N[K|M|G]",
+          "file=PATH", "model=TEXT serial=TEXT fw=TEXT", "vendor=TEXT", "rpm=N", "--mtd DESC",
+          "--timeout S", "--command-timeout S", "--options-file FILE", "Exit status"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << " in:\n" << r.out;
+    EXPECT_TRUE(ListDir(tmp.path()).empty());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Vm, VelsVmHelp, testing::Values(
+    HelpCase{"Short", {"-h"}},
+    HelpCase{"Long", {"--help"}},
+    HelpCase{"AmongOptionsBeforeACommand", {"--disk", "bus=sata,size=1M", "--help", "--", "true"}}),
+    CaseName<HelpCase>);
 // clang-format on
 
 } // namespace

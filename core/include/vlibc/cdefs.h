@@ -16,4 +16,20 @@
 #define VLIBC_PRINTF(fmt, args)
 #endif
 
+/* A variadic argument list that must end with a null pointer. */
+#if defined(__GNUC__)
+#define VLIBC_SENTINEL __attribute__((sentinel))
+#else
+#define VLIBC_SENTINEL
+#endif
+
+/* A result that the caller must look at (a dropped one says so with a cast to void). */
+#if defined(__cplusplus)
+#define VLIBC_MUST_CHECK [[nodiscard]]
+#elif defined(__GNUC__)
+#define VLIBC_MUST_CHECK __attribute__((warn_unused_result))
+#else
+#define VLIBC_MUST_CHECK
+#endif
+
 #endif

@@ -25,16 +25,22 @@ VLIBC_BEGIN_DECLS
 #define ERR_LIST_TOO_LONG 0xBF00
 #define ERR_CLOSE_FAILED 0xE300
 
+/* Records code, file and line, and beside them the errno of the moment. */
 void VLIBCErrSet(int code, const char *file, int line);
+/* The same with the errno value that goes with the failure (0 when no system call failed). */
+void VLIBCErrSetErrno(int code, int errnum, const char *file, int line);
 int VLIBCErrGet(void);
 const char *VLIBCErrGetFile(void);
 int VLIBCErrGetLine(void);
+/* The errno value recorded with the last code. */
+int VLIBCErrGetErrno(void);
 
 /* Appends message and a line feed to path, flushed and synced to disk. */
 int VLIBCErrorLogSet(const char *path, const char *message);
 
 /* Records a failure at the statement that detected it. */
 #define VLIBC_ERR_SET(code) VLIBCErrSet((code), __FILE__, __LINE__)
+#define VLIBC_ERR_SET_ERRNO(code, errnum) VLIBCErrSetErrno((code), (errnum), __FILE__, __LINE__)
 
 /* A failure in one statement: records the code and gives -1, as in
  * "return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);". */

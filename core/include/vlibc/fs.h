@@ -82,4 +82,15 @@ int VELSFSMkdirP(const char *szPath, const char **ppFailPos, int replace, uid_t 
 
 VLIBC_END_DECLS
 
+#ifdef __cplusplus
+#include <memory>
+namespace vlibc {
+// The one owner of a record from FSInfoGet or FSInfoGetAll for C++ callers.
+struct FsInfoFree {
+    void operator()(FS_INFO *info) const { FSInfoFree(info); }
+};
+using FsInfoPtr = std::unique_ptr<FS_INFO, FsInfoFree>;
+} // namespace vlibc
+#endif
+
 #endif

@@ -85,19 +85,28 @@ VELSHW_STATIC_ASSERT(sizeof(ATA_SMART_THRESHOLDS) == SMART_SECTOR_SIZE, "SMART t
  * bytes). 0, or -1. */
 typedef int (*SMART_COMMAND_INTERFACE)(int fd, SMART_COMMAND command, char *data);
 
+/* The interface that suits the disk (by its protocol, container and host driver); never null:
+ * the ATA interface when nothing else fits or the container cannot be read (logged). */
 SMART_COMMAND_INTERFACE VELSSmartCommandInterfaceGet(const char *szDevPath);
+/* The four interfaces: 0 when the drive carried out command (its answer in data), -1 when the
+ * interface does not offer it, the call failed or the drive refused it. */
 int ata_command_interface(int fd, SMART_COMMAND command, char *data);
 int sat_command_interface(int fd, SMART_COMMAND command, char *data);
 int sas_command_interface(int fd, SMART_COMMAND command, char *data);
 int marvell_command_interface(int fd, SMART_COMMAND command, char *data);
 
-/* Firmware (at least 8 bytes) and serial (at least 20 bytes) of the disk. 0, or -1. */
+/* Firmware (at least 8 bytes) and serial (at least 20 bytes) of the disk, from the SCSI pages of
+ * a SAS disk or the identify data of any other. 0, or -1 (bad arguments, a device that cannot
+ * be opened, a failed command; logged). Without blRaw the maker's masked serials are shown as
+ * the maker shows them. VELSDiskFirmSerialRead is the raw form; VELSDiskSerialRead the shown
+ * serial alone. Both 0, or -1. */
 int DoSmartFirmAndSerialRead(const char *szDevPath, char *szFirm, int cbFirm, char *szSerial,
                              int cbSerial, int blRaw);
 int VELSDiskFirmSerialRead(const char *szDevPath, char *szFirm, int cbFirm, char *szSerial,
                            int cbSerial);
 int VELSDiskSerialRead(const char *szDevPath, char *szSerial, int cbSerial);
-/* The SMART values and, when pThresholds is given, the thresholds. 0, or -1. */
+/* The SMART values and, when pThresholds is given, the thresholds. 0, or -1 (bad arguments, a
+ * device that cannot be opened, a failed command; logged). */
 int SmartDataRead(const char *szDevPath, ATA_SMART_VALUES *pValues,
                   ATA_SMART_THRESHOLDS *pThresholds);
 /* The raw value of attribute 194 or 190, or -1 when no slot has that id. */
@@ -106,7 +115,7 @@ int SmartTemperatureAttr190Get(const ATA_SMART_VALUES *pValues);
 /* The slot's raw value (temperatures: the first byte), also written as text into szText (at
  * least 32 bytes); -1 on null arguments. */
 long long smartctl_attrib_raw_value_parse(char *szText, const ATA_SMART_ATTRIBUTE *pAttr);
-/* 0: the host is little-endian and nothing is swapped. */
+/* Always 0: the host is little-endian and nothing is swapped. */
 int VELSHostIsBigEndian(void);
 
 VLIBC_END_DECLS

@@ -25,7 +25,7 @@ typedef struct {
 /* Type 1 runs the pre-update table, any other the post-update table. */
 int UPDTHookRunType(int type);
 int UPDTHookRunEntry(const UPDT_HOOK_ENTRY *entry, unsigned int build);
-int UPDTHookForkRun(int (*hook)(void));
+VLIBC_MUST_CHECK int UPDTHookForkRun(int (*hook)(void));
 int UPDTHookVQXRollback(void);
 
 /* The pre-update hooks: each 0 on success. */

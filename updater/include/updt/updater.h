@@ -23,7 +23,7 @@ extern int gUPDTNetworkInstall;                       /* "/initrd" does not exis
 extern UPDT_BOOT_IMAGE gUPDTBootImages[UPDT_BOOT_IMAGE_COUNT];
 
 /* Runs the line through the shell: 0 when it exited with 0, else -1 (NULL too). */
-int UPDTExecute(const char *command);
+VLIBC_MUST_CHECK int UPDTExecute(const char *command);
 
 /* Unmounts path ("umount -f" in network-install mode, else "umount -R"); the exit status. */
 int UPDTUmount(const char *path);

@@ -1,0 +1,17 @@
+// Strings out of the library's string lists and out of text read back from files and tools.
+#pragma once
+
+#include <vlibc/list.h>
+
+#include <string>
+#include <vector>
+
+namespace vels::test {
+
+// The entries of a string list, in its order.
+std::vector<std::string> Entries(const VLIBSZLIST *list);
+
+// `s` without white space and NUL bytes at either end.
+std::string Trim(const std::string &s);
+
+} // namespace vels::test
