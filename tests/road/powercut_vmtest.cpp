@@ -26,7 +26,7 @@
 #include "support/vm.h"
 
 #include <updt/boot_patch.h>
-#include <vlibc/unique_fd.hpp>
+#include <vlibc/owners.hpp>
 
 #include <atomic>
 #include <cerrno>
