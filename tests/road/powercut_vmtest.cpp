@@ -608,7 +608,7 @@ void Rebuild() {
             }
         std::string tick;
         for (size_t i = flush; i-- > 0;)
-            if (entries[i].IsMark() && entries[i].mark[0] == 't') {
+            if (entries[i].IsMark() && entries[i].mark.rfind('t', 0) == 0) {
                 tick = entries[i].mark;
                 break;
             }
