@@ -100,7 +100,9 @@ class Temp {
         if (rename(path_, target) != 0)
             return ERR_RENAME_FAILED;
         created_ = false;
-        return Sync(DirOf(target).c_str(), O_DIRECTORY);
+        // vfat writes a renamed file's entry at its new place only with the file's inode.
+        int code = Sync(target, 0);
+        return code != 0 ? code : Sync(DirOf(target).c_str(), O_DIRECTORY);
     }
 
   private:

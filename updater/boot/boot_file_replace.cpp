@@ -38,7 +38,7 @@ int ReplaceWhole(const char *source, const char *target, CopyAs how, int *toolSt
     unlink(temp.c_str());
     *toolStatus = Command(UPDT_TOOL_CP, {Option(how), source, temp}).Run();
     if (*toolStatus == 0 && VLIBCFileFlush(temp.c_str()) == 0 &&
-        rename(temp.c_str(), target) == 0 && VLIBCFileFlush(DirOf(target).c_str()) == 0)
+        rename(temp.c_str(), target) == 0 && VLIBCFileFlush(target) == 0)
         return 0;
     int saved = errno;
     unlink(temp.c_str());
