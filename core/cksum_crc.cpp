@@ -27,7 +27,7 @@ namespace vlibc::cksum {
 
 int CrcOfDescriptor(int fd, uint32_t *crc, long long *size) {
     // Large reads: fewer system calls, and each call's copy stays in the cache for the CRC.
-    constexpr size_t kChunk = 256 * 1024;
+    constexpr size_t kChunk = size_t{256} * 1024;
     vlibc::FreePtr<unsigned char> buffer(static_cast<unsigned char *>(malloc(kChunk)));
     if (!buffer)
         return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);

@@ -38,7 +38,7 @@ extern "C" bool CpuIdentityHash(unsigned char *buf, size_t len) {
     for (unsigned leaf = 0; leaf < 3; leaf++) {
         unsigned int r[4] = {};
         __cpuid(0x80000002u + leaf, r[0], r[1], r[2], r[3]);
-        memcpy(brand + 16 * leaf, r, sizeof r);
+        memcpy(brand + leaf * sizeof r, r, sizeof r);
     }
     return vlibc::CpuIdentityDigest(signature, brand, buf, len);
 }

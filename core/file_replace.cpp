@@ -159,7 +159,9 @@ int FileReplacement::Rename() {
     if (rename(name_.c_str(), target_.c_str()) != 0)
         return ERR_RENAME_FAILED;
     created_ = false;
-    return ::Sync(DirOf(target_.c_str()).c_str(), O_DIRECTORY);
+    // vfat writes a renamed file's entry at its new place only with the file's inode.
+    int code = ::Sync(target_.c_str(), 0);
+    return code != 0 ? code : ::Sync(DirOf(target_.c_str()).c_str(), O_DIRECTORY);
 }
 
 int FileReplacement::Commit() {

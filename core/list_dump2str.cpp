@@ -4,6 +4,7 @@
 
 #include <vlibc/error.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,7 @@ extern "C" int VLIBCSzListDump2Str(const VLIBSZLIST *list, const char *separator
         VLIBC_LOG_ERR("Parameter error");
         return -1;
     }
+    // Zeroed, and the total stays below the size: the pieces copied in stay terminated.
     std::memset(buffer, 0, static_cast<size_t>(bufferSize));
     const size_t separatorLength = std::strlen(separator);
     int64_t total = 0;
@@ -24,12 +26,9 @@ extern "C" int VLIBCSzListDump2Str(const VLIBSZLIST *list, const char *separator
         total += static_cast<int64_t>(length) + (i > 0 ? static_cast<int64_t>(separatorLength) : 0);
         if (total >= bufferSize)
             return VLIBC_ERR_FAIL(ERR_LIST_TOO_LONG);
-        if (i > 0) {
-            std::memcpy(end, separator, separatorLength);
-            end += separatorLength;
-        }
-        std::memcpy(end, entry, length);
-        end += length;
+        if (i > 0)
+            end = std::copy_n(separator, separatorLength, end);
+        end = std::copy_n(entry, length, end);
     }
     return static_cast<int>(total);
 }

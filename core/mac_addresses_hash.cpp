@@ -43,7 +43,7 @@ extern "C" bool MacAddressesHash(unsigned char *buf, size_t len) {
     }
     if (count < 1 || count > 65535)
         return false;
-    const size_t total = 6u * count;
+    const size_t total = size_t{6} * count;
     vlibc::SodiumPtr<unsigned char> bytes(static_cast<unsigned char *>(sodium_malloc(total)));
     if (!bytes)
         return false;

@@ -71,7 +71,7 @@ int InfoSet(const char *szServ, const InfoKind &row, const VLIBSZLIST *pList) {
         }
         if (json_object_object_add(parent, row.key, array.get()) != 0)
             return VLIBC_ERR_FAIL(ERR_OUT_OF_MEMORY);
-        array.release();
+        (void)array.release(); // the parent owns it now
     }
     // The default file must stay valid: emptying a required list would leave a file that the
     // next enumeration moves aside, and the service with it.

@@ -52,7 +52,7 @@ class FileText {
                 auto *bigger = static_cast<char *>(realloc(data_.get(), cap * 2));
                 if (bigger == nullptr)
                     return Status::OutOfMemory;
-                data_.release();
+                (void)data_.release(); // realloc has released the old block
                 data_.reset(bigger);
                 cap *= 2;
             }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make pkg-config clang clang-format libclang-rt-14-dev
+  cmake ninja-build g++ make pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   libxml2-dev libjson-c-dev libicu-dev libsodium-dev libdeflate-dev libfuse3-dev jq
   libgtest-dev libgmock-dev libbenchmark-dev
   xz-utils e2fsprogs util-linux mount procps coreutils gzip tar bsdutils python3-minimal

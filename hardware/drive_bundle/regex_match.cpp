@@ -14,12 +14,9 @@ extern "C" int VELSRegexMatch(const char *szText, const char *szPattern, int cfl
     int matched = 0;
     regmatch_t m[1];
     if (szText != nullptr && regexec(&re, szText, 1, m, eflags) == 0) {
-        if (!whole)
-            matched = 1;
         // Under REG_NOSUB no position is reported: a whole-text test cannot hold then.
-        else if ((cflags & REG_NOSUB) == 0 && m[0].rm_so == 0 &&
-                 static_cast<size_t>(m[0].rm_eo) == strlen(szText))
-            matched = 1;
+        matched = !whole || ((cflags & REG_NOSUB) == 0 && m[0].rm_so == 0 &&
+                             static_cast<size_t>(m[0].rm_eo) == strlen(szText));
     }
     regfree(&re);
     return matched;

@@ -187,7 +187,7 @@ extern "C" EBOX_HOST_INFO *ebox_host_info_merge(EBOX_HOST_INFO *list) {
             if (ebox_handle_get(rec->szPath, chip.get(), rec->uHostNo) &&
                 (AppendByKey(units, chip.get(), ebox_host_info_sata_host_get) ||
                  AppendByKey(units, chip.get(), ebox_host_info_port_no_get)))
-                chip.release();
+                (void)chip.release();
         }
     }
     ebox_host_info_free(chained);

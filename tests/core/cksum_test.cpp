@@ -182,7 +182,7 @@ TEST(VLIBCCksumSample, SmallFilesAreSampledWhole) {
     struct Case {
         size_t size;
         long count;
-    } cases[] = {{0, 0}, {1, 1}, {4096, 1}, {4097, 2}, {64 * 4096, 64}};
+    } cases[] = {{0, 0}, {1, 1}, {4096, 1}, {4097, 2}, {size_t{64} * 4096, 64}};
     for (const auto &c : cases) {
         const std::string data = RandomBytes(c.size, 3);
         WriteFile(path, data);
@@ -291,7 +291,7 @@ TEST(VLIBCCksumCheckDir, EachDamageFails) {
 
 TEST(VLIBCCksumCheckDir, SampledLineIsCheckedToo) {
     ListedDir d;
-    const std::string data = RandomBytes(100 * 4096, 9);
+    const std::string data = RandomBytes(size_t{100} * 4096, 9);
     WriteFile(d.dir / "VelsUpgrade.tar", data);
     long first, second, third;
     ASSERT_EQ(VLIBCCksumSample((d.dir / "VelsUpgrade.tar").c_str(), &first, &second, &third), 0);

@@ -201,7 +201,7 @@ TEST(VLIBCSzHashEnumKey, EnumKeyCountsAndOptionallyPushes) {
     Set(h, "x", "1");
     Set(h, "y", "2");
     EXPECT_EQ(VLIBCSzHashEnumKey(h.get(), nullptr), 2);
-    list.release();
+    (void)list.release(); // the push may move the list: raw follows it
     EXPECT_EQ(VLIBCSzHashEnumKey(h.get(), &raw), 2);
     list.reset(raw);
     EXPECT_EQ(list->count, 3);

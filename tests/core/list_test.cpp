@@ -44,7 +44,7 @@ void ExpectSound(const VLIBSZLIST *l) {
     EXPECT_GE(l->size, 512);
     EXPECT_EQ(l->gapFiller, End(l) - 1);
     EXPECT_EQ(*l->gapFiller, '\0');
-    EXPECT_EQ(l->free, l->stringStart - (base + 32 + 8 * l->count));
+    EXPECT_EQ(l->free, l->stringStart - (base + 32 + ptrdiff_t{8} * l->count));
     for (int i = 0; i < l->count; ++i) {
         const char *e = l->entries[i];
         if (e == l->gapFiller) {

@@ -391,7 +391,7 @@ TEST_F(VLIBCProcFork, DetachedForkNeverReturnsThePid) {
     int r = ::VLIBCProcFork(PROC_FORK_DETACH | PROC_FORK_NULL_STDIO);
     if (r == 0) {
         WriteFile(Out() + ".tmp", std::to_string(getpid()) + " " + std::to_string(getppid()));
-        rename((Out() + ".tmp").c_str(), Out().c_str());
+        (void)rename((Out() + ".tmp").c_str(), Out().c_str()); // a failure shows as no report
         _exit(0);
     }
     EXPECT_EQ(r, 1);

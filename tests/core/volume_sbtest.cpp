@@ -132,7 +132,7 @@ TEST(VLIBVolumeAttributeGet, HiddenVolumesSkippedUnlessAsked) {
     auto v2 = vt::LoopImage::Mounted("ext4", "/volume2");
     vt::WriteFile(kTable, Row(v1->device(), "/volume1", "normal", "loc-internal") +
                               Row(v2->device(), "/volume2", "normal", "loc-internal"));
-    SetAttr("/volume1", std::string("3", 2));
+    SetAttr("/volume1", std::string("3\0", 2)); // with its terminator
     InfoList plain(VLIBVolumeMountVolInfoEnum(0, 0));
     EXPECT_EQ(MountPoints(plain.get()), (std::vector<std::string>{"/volume2"}));
     InfoList asked(VLIBVolumeMountVolInfoEnum(0, VOLUME_OPT_KEEP_HIDDEN));

@@ -28,7 +28,7 @@ namespace {
 constexpr const char *kVelsinfo = "/etc.defaults/velsinfo.conf";
 
 // Four internal bays (sda-sdd), an eSATA port at sdq, USB ports at sdu and sdv.
-void PortMasks(std::vector<std::pair<std::string, std::string>> extra = {}) {
+void PortMasks(const std::vector<std::pair<std::string, std::string>> &extra = {}) {
     std::vector<std::pair<std::string, std::string>> s = {
         {"internalportcfg", "0xf"}, {"esataportcfg", "0x10000"}, {"usbportcfg", "0x300000"}};
     for (const auto &e : extra) {

@@ -211,7 +211,7 @@ TEST(VELSDiskInfoEnumSave, WritesTheCacheThroughAFreshName) {
     std::string data = vt::ReadFile(kCache);
     // Port-type order: internal, ..., USB.
     EXPECT_STREQ(data.c_str() + 20, "sda");
-    EXPECT_STREQ(data.c_str() + 3 * DISK_ENUM_RECORD_SIZE + 20, "sdd");
+    EXPECT_STREQ(data.c_str() + size_t{3} * DISK_ENUM_RECORD_SIZE + 20, "sdd");
     for (const std::string &name : vt::ListDir("/tmp"))
         EXPECT_EQ(name.rfind("enumlist_det.", 0) == 0 && name != "enumlist_det.tmp", false) << name;
 }
@@ -281,8 +281,8 @@ TEST(VELSDiskInfoEnumCached, CacheOrLive) {
     } cases[] = {
         {"cache", sdb, false, 0, "sdb", true},
         {"311 bytes: live", sdb.substr(0, 311), false, 0, "sda sdb sdc", false},
-        {"outside the mask: live", good.substr(3 * DISK_ENUM_RECORD_SIZE), false, 0, "sda sdb sdc",
-         false},
+        {"outside the mask: live", good.substr(size_t{3} * DISK_ENUM_RECORD_SIZE), false, 0,
+         "sda sdb sdc", false},
         {"another user's file: live", sdb, false, 1000, "sda sdb sdc", false},
         {"a world-writable file: live", sdb, false, 0, "sda sdb sdc", false, 0666},
         {"a link: live", sdb, true, 0, "sda sdb sdc", false},

@@ -56,7 +56,7 @@ inline std::string SataDisk(const DiskSpec &d, const std::string &root = "") {
     const std::string ata = "ata" + std::to_string(d.ataPort);
     const std::string ctrl = "/sys/devices/pci0000:00/" + d.pci;
     const std::string hostDir = ctrl + "/" + ata + "/" + h;
-    const std::string devDir = hostDir + "/" + t + "/" + l;
+    std::string devDir = hostDir + "/" + t + "/" + l;
     const std::string blockDir = devDir + "/block/" + d.name;
     WriteFile(root + ctrl + "/vendor", "0x8086\n");
     WriteFile(root + ctrl + "/device", "0x2922\n");

@@ -236,7 +236,7 @@ TEST_P(DiskIdentification, FirmwareAndSerial) {
     for (int i = 0; i < 3 && status != 0; i++) {
         page[0] = 0x7F;
         ASSERT_EQ(sas_command_interface(fd.get(), SCSI_CMD_TEST_UNIT_READY, page), 0);
-        status = page[0];
+        status = static_cast<unsigned char>(page[0]);
         EXPECT_TRUE(status == 0 || status == 2) << status;
     }
     // The emulated RAID HBA keeps answering CHECK CONDITION to it.

@@ -380,12 +380,12 @@ void Mutate(unsigned m) {
         ASSERT_GE(fd, 0);
         off_t room = static_cast<off_t>(vfs.f_bfree * vfs.f_frsize);
         while (room > 0 && fallocate(fd, 0, 0, room) != 0)
-            room -= 16 * 1024;
-        ASSERT_EQ(ftruncate(fd, room - 100 * 1024), 0); // room for the backup directory
+            room -= off_t{16} * 1024;
+        ASSERT_EQ(ftruncate(fd, room - off_t{100} * 1024), 0); // room for the backup directory
         close(fd);
         fd = open("/volume1/probe", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
-        EXPECT_NE(fallocate(fd, 0, 0, 200 * 1024), 0);
+        EXPECT_NE(fallocate(fd, 0, 0, off_t{200} * 1024), 0);
         close(fd);
         unlink("/volume1/probe");
     }
@@ -1128,7 +1128,8 @@ class XzHeldHalfWay {
     XzHeldHalfWay &operator=(const XzHeldHalfWay &) = delete;
     ~XzHeldHalfWay() {
         unlink("/tmp/standin-xz.mode");
-        rename("/usr/bin/xz.real", "/usr/bin/xz");
+        EXPECT_EQ(rename("/usr/bin/xz.real", "/usr/bin/xz"), 0)
+            << "put xz back: " << strerror(errno);
     }
 };
 

@@ -178,7 +178,7 @@ std::string BuildRoot(const Options &opt) {
     const std::vector<KeptDir> kept = OpenKeptDirs();
     Mount("vels-sandbox", kStaging, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700");
     const std::string stage = kStaging;
-    const std::string root = stage + "/root";
+    std::string root = stage + "/root";
     for (const char *d : {"/upper", "/work", "/root"})
         MkdirP(stage + d, 0700);
     Mount("overlay", root, "overlay", 0,

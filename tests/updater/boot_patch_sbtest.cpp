@@ -196,8 +196,8 @@ TEST_F(BootInstallImages, BetweenBackupVerifyAndRestoreByteForByte) {
              "file [/tmp/bootmnt/zImage] process done.",
              "file [/tmp/bootmnt/updater] is being removed",
              "file [/tmp/bootmnt/hda1.tgz] process done.",
-             "checksum file updated by [/bin/cp -f /tmp/checksum.vels.tmp "
-             "/tmp/bootmnt/checksum.vels]",
+             ("checksum file updated by [/bin/cp -f /tmp/checksum.vels.tmp "
+              "/tmp/bootmnt/checksum.vels]"),
          })
         EXPECT_TRUE(LogEndsWith(line)) << line;
 
@@ -233,7 +233,7 @@ TEST_F(BootVerifyPatch, CorruptImageFails) {
 TEST_F(BootInstallImages, PartitionTooSmallFailsAndTheRestoreBringsTheOldImagesBack) {
     VELS_REQUIRE_SANDBOX();
     bootMb = 1;
-    newFiles["zImage"] = Bytes(3 * 1024 * 1024, 8);
+    newFiles["zImage"] = Bytes(size_t{3} * 1024 * 1024, 8);
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
@@ -553,7 +553,7 @@ TEST_F(BootInstallImages, WithoutRoomForASecondCopyCopiesOverTheOldFile) {
     Prepare();
     ASSERT_EQ(VELSBootPartition2Mount(), 0);
     ASSERT_EQ(VELSBootInitPatch(table, UPDT_BOOT_IMAGE_COUNT), 0);
-    FillBootPartition(100 * 1024); // the old kernel's room, and 100 KB, hold the new one
+    FillBootPartition(size_t{100} * 1024); // the old kernel's room, and 100 KB, hold the new one
 
     ASSERT_EQ(UPDTBootInstallImages(table, UPDT_BOOT_IMAGE_COUNT, 0), 0) << Log();
 

@@ -41,7 +41,7 @@ constexpr const char *kArchiveCopy = "/tmp/hda1.tgz.orig";
 constexpr const char *kTar = "/volume1/VelsUpgrade.tar";
 constexpr const char *kTgz = "/volume1/VelsUpgrade.tar.gz";
 constexpr const char *kChecksum = "/volume1/checksum.vels";
-constexpr size_t kRootBytes = 600 * 1024;
+constexpr size_t kRootBytes = size_t{600} * 1024;
 
 std::string Noise(size_t n, uint32_t seed) {
     std::string s(n, '\0');
@@ -180,12 +180,13 @@ TEST_F(ExtractPackage, DecompressionProgressFromTheGrowingTarget) {
     const size_t half = tar_.size() / 2;
     vt::WriteFile("/tmp/standin-xz.half", std::to_string(half));
     const uint64_t rootKB = tar_.size() / 1024;
+    const uint64_t wholePercent = half / 1024 * 100 / rootKB;
     struct Case {
         uint64_t rootKB;
         int expected;
     };
     const std::vector<Case> cases = {
-        {rootKB, static_cast<int>(static_cast<double>(half / 1024 * 100 / rootKB) * 0.7)},
+        {rootKB, static_cast<int>(static_cast<double>(wholePercent) * 0.7)},
         {0, 0},
     };
     for (const Case &c : cases) {
@@ -251,8 +252,8 @@ TEST_F(ExtractPackage, FailedMovesAreLoggedWithTheirCommands) {
           "mv indexdb.txz to /volume9/VelsUpgradeIndexdb.txz fail.",
           "mv velshdpack_img.txz to /volume9/VelsUpgradeVelshdpackImg.txz fail.",
           "/bin/mv -f /tmp/upd/sas_fw_upgrade_tool /volume9/sas_fw_upgrade_tool fail.",
-          "failed to execute cmd=[/bin/mv -f /tmp/upd/indexdb.txz "
-          "/volume9/VelsUpgradeIndexdb.txz], ret = 1"})
+          ("failed to execute cmd=[/bin/mv -f /tmp/upd/indexdb.txz "
+           "/volume9/VelsUpgradeIndexdb.txz], ret = 1")})
         EXPECT_TRUE(vt::SyslogContains(line)) << line;
     EXPECT_TRUE(vt::FileExists("/tmp/upd/indexdb.txz"));
     EXPECT_EQ(Progress().rfind("C:70:", 0), 0u);

@@ -33,7 +33,7 @@ constexpr unsigned kMemGetInfo = 0x80204D01u; // the kernel's MEMGETINFO
 std::string Pattern(int seed, size_t size) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>((seed * 131 + i * 7 + i / 251) & 0xFF);
+        s[i] = static_cast<char>((static_cast<size_t>(seed) * 131 + i * 7 + i / 251) & 0xFF);
     return s;
 }
 
@@ -84,7 +84,7 @@ class MSysInitPatchInfo : public Flash {};
 
 TEST_F(MSysInitPatchInfo, PresentFilesAreWrittenMissingOnesKeepTheirData) {
     vt::WriteFile("kernel.img", std::string(3 * kBlock + 1, 'k'));
-    vt::WriteFile("rd.img", std::string(2 * kBlock, 'r'));
+    vt::WriteFile("rd.img", std::string(size_t{2} * kBlock, 'r'));
     SetRecords({{"", "kernel.img"}, {"", "rd.img"}, {"", "user.img"}});
     const UPDT_FIS_ENTRY e[] = {Entry("kernel", 0, 4 * kBlock, 100),
                                 Entry("rd", 4 * kBlock, 2 * kBlock, 5),
@@ -100,7 +100,7 @@ TEST_F(MSysInitPatchInfo, PresentFilesAreWrittenMissingOnesKeepTheirData) {
         uint32_t fneedupdate;
     };
     const std::vector<Want> want = {{"kernel", 0, 4 * kBlock, 3 * kBlock + 1, 0, 1},
-                                    {"rd", 4 * kBlock, 2 * kBlock, 2 * kBlock, 0, 1},
+                                    {"rd", 4 * kBlock, 2 * kBlock, uint64_t{2} * kBlock, 0, 1},
                                     {"user", 6 * kBlock, 8 * kBlock, 5 * kBlock - 1, 3, 0}};
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
@@ -122,7 +122,7 @@ TEST_F(MSysInitPatchInfo, PresentFilesAreWrittenMissingOnesKeepTheirData) {
 }
 
 TEST_F(MSysInitPatchInfo, BadTablesFail) {
-    vt::WriteFile("big.img", std::string(968 * kBlock, 'b'));
+    vt::WriteFile("big.img", std::string(size_t{968} * kBlock, 'b'));
     SetRecords({{"", "big.img"}});
     const UPDT_FIS_ENTRY big[] = {Entry("kernel", 0, 967 * kBlock)};
     EXPECT_EQ(UPDTMSysInitPatchInfo(big, 1), -1);
@@ -240,7 +240,7 @@ TEST_F(InitPatchInfo, FailuresGiveTheirMessages) {
         SetEraseSize(c.erasesize);
         SetRecords(c.records);
         if (std::string(c.what) == "too big") {
-            vt::WriteFile("zImage", std::string(0x1000 * 1400, 'z'));
+            vt::WriteFile("zImage", std::string(size_t{0x1000} * 1400, 'z'));
             EXPECT_EQ(UPDTInitPatchInfo(c.entries.data(), 5), -1);
             EXPECT_TRUE(vt::SyslogContains("the binary size exceeds flash size limit(total = "));
             continue;
@@ -444,7 +444,7 @@ class MSysPatch : public Flash {
         for (int i = 0; i < UPDT_MTD_PATCH_MAX; ++i) {
             names_.push_back(i == 0 ? "RedBoot.msys" : "part" + std::to_string(i));
             backing_.push_back("/run/flash/mtd" + std::to_string(i));
-            original_.push_back(Pattern(10 + i, 2 * kPartBlocks * kBlock));
+            original_.push_back(Pattern(10 + i, size_t{2} * kPartBlocks * kBlock));
             vt::WriteFile(backing_[i], original_[i]);
             devs_.push_back(std::make_unique<vt::DeviceFileStandin>("/dev/mtd" + std::to_string(i),
                                                                     backing_[i]));
@@ -541,10 +541,10 @@ TEST_F(MSysPatch, BadImagesLeaveTheFlashAlone) {
         bool removeImage;
     };
     const std::vector<Case> cases = {
-        {"no room anywhere", {{1, Pattern(1, 40 * kBlock)}}, false},
+        {"no room anywhere", {{1, Pattern(1, size_t{40} * kBlock)}}, false},
         {"image gone since the table was made", {{1, Pattern(1, kBlock)}}, true},
         {"shifted partition without an image",
-         {{1, Pattern(1, 5 * kBlock)}, {3, Pattern(3, kBlock)}},
+         {{1, Pattern(1, size_t{5} * kBlock)}, {3, Pattern(3, kBlock)}},
          false},
     };
     for (const Case &c : cases) {

@@ -27,8 +27,8 @@ TEST(BlocksFor, RoundsUp) {
         {kBlock - 1, 1},
         {kBlock, 1},
         {kBlock + 1, 2},
-        {3 * kBlock, 3},
-        {3 * kBlock + 1, 4},
+        {UINT64_C(3) * kBlock, 3},
+        {UINT64_C(3) * kBlock + 1, 4},
         {UINT64_C(1) << 40, (UINT64_C(1) << 40) / kBlock},
     };
     for (const Case &c : cases)
@@ -63,7 +63,7 @@ TEST(NameUsable, OnePathComponentEndedInItsField) {
     };
     for (const Case &c : cases) {
         char field[32] = {};
-        memcpy(field, c.name.data(), c.name.size());
+        c.name.copy(field, sizeof field - 1);
         EXPECT_EQ(fl::NameUsable(field, c.max), c.usable) << c.name;
     }
     EXPECT_FALSE(fl::NameUsable(nullptr, 16));

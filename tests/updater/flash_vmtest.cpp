@@ -46,7 +46,7 @@ constexpr unsigned kMtdMajor = 90;
 std::string Pattern(int seed, size_t size) {
     std::string s(size, '\0');
     for (size_t i = 0; i < size; ++i)
-        s[i] = static_cast<char>((seed * 131 + i * 7 + i / 251) & 0xFF);
+        s[i] = static_cast<char>((static_cast<size_t>(seed) * 131 + i * 7 + i / 251) & 0xFF);
     return s;
 }
 
@@ -120,7 +120,7 @@ class FlashVm : public ::testing::Test {
     void SetUp() override {
         if (!vt::InVm())
             GTEST_SKIP() << vt::VmUnavailableReason();
-        original_ = Pattern(7, kParts * kPartBytes);
+        original_ = Pattern(7, size_t{kParts} * kPartBytes);
         WriteWholeFlash(original_);
         vt::MkdirP(kUpdateDir);
         ASSERT_EQ(chdir(kUpdateDir), 0);
@@ -143,7 +143,9 @@ class FlashVm : public ::testing::Test {
         }
         gUPDTPartitionCount = kParts;
     }
-    std::string Original(int k) const { return original_.substr(k * kPartBytes, kPartBytes); }
+    std::string Original(int k) const {
+        return original_.substr(static_cast<size_t>(k) * kPartBytes, kPartBytes);
+    }
     std::string Written(int k, const std::string &image) const {
         return image + Original(k).substr(image.size());
     }

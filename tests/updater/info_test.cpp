@@ -194,7 +194,7 @@ TEST_F(ListPayload, NeverWritesPastTheBuffer) {
         WriteFile(dir / name, "x");
     // Rows are whole 256-byte pieces of the caller's buffer: 300 bytes hold one name, and the
     // bytes after the 300 stay untouched.
-    std::vector<char> buf(4 * UPDT_PAYLOAD_ROW, '#');
+    std::vector<char> buf(size_t{4} * UPDT_PAYLOAD_ROW, '#');
     auto *rows = reinterpret_cast<char(*)[UPDT_PAYLOAD_ROW]>(buf.data());
     int count = -1;
     EXPECT_EQ(UPDTListPayload(dir.path().c_str(), rows, 300, &count), -7);
@@ -202,9 +202,9 @@ TEST_F(ListPayload, NeverWritesPastTheBuffer) {
     EXPECT_TRUE(std::all_of(buf.begin() + 300, buf.end(), [](char c) { return c == '#'; }));
 
     count = -1;
-    EXPECT_EQ(UPDTListPayload(dir.path().c_str(), rows, 2 * UPDT_PAYLOAD_ROW, &count), -7);
+    EXPECT_EQ(UPDTListPayload(dir.path().c_str(), rows, size_t{2} * UPDT_PAYLOAD_ROW, &count), -7);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(UPDTListPayload(dir.path().c_str(), rows, 3 * UPDT_PAYLOAD_ROW, &count), 0);
+    EXPECT_EQ(UPDTListPayload(dir.path().c_str(), rows, size_t{3} * UPDT_PAYLOAD_ROW, &count), 0);
     EXPECT_EQ(count, 3);
 }
 

@@ -327,11 +327,12 @@ TEST(CheckVolumeSpace, MoreThanTwiceThePackageOnAnInternalVolume) {
 
     const uint64_t tooMuch = avail / 2 + avail % 2;
     EXPECT_EQ(updt::CheckVolumeSpace(tooMuch), UPDT_ERR_NO_SPACE);
+    const uint64_t wantedMB = 2 * tooMuch / 1024 + 1;
     char want[256];
     snprintf(want, sizeof(want),
              "Insufficient capacity for update. Please make sure the volume has at least %.2f MB "
              "available.",
-             static_cast<double>(2 * tooMuch / 1024 + 1));
+             static_cast<double>(wantedMB));
     EXPECT_EQ(ExtraMsg(), want);
     EXPECT_TRUE(vt::SyslogContains(
         "[CheckPackageSize] Find [1] internal volume, external volume count= [0]"));

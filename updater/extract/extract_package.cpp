@@ -156,8 +156,10 @@ void ReportDecompressProgress(const std::string &target, uint64_t rootKB) {
         UPDT_LOG_ERR("failed to stat %s, err=%m", target.c_str());
     // A record without the root file system's size cannot scale the share: stay at 0.
     int value = 0;
-    if (rootKB > 0)
-        value = static_cast<int>(static_cast<double>(kb * 100 / rootKB) * 0.7);
+    if (rootKB > 0) {
+        const uint64_t wholePercent = kb * 100 / rootKB;
+        value = static_cast<int>(static_cast<double>(wholePercent) * 0.7);
+    }
     UPDTSetProgress('C', value);
 }
 

@@ -96,11 +96,13 @@ int CheckVolumeSpace(uint64_t neededKB) {
     }
     UPDT_LOG_ERR("[%s] Find [%d] internal volume, external volume count= [%d]", "CheckPackageSize",
                  count, external);
+    // Whole megabytes, shown as a double.
+    const uint64_t wantedMB = wanted / 1024 + 1;
     char msg[256];
     snprintf(msg, sizeof(msg),
              "Insufficient capacity for update. Please make sure the volume has at least %.2f MB "
              "available.",
-             static_cast<double>(wanted / 1024 + 1));
+             static_cast<double>(wantedMB));
     updt::WriteExtraMsg(msg);
     UPDT_LOG_ERR("%s, err=%d", "CheckPackageSize", -1);
     return UPDT_ERR_NO_SPACE;

@@ -72,8 +72,8 @@ class FileReplacement {
     int Sync();
     // 0 or ERR_WRITE_FAILED.
     int Close();
-    // Over the target, then the directory flushed. 0, ERR_RENAME_FAILED (the target stays as
-    // it was), or ERR_OPEN_FAILED / ERR_WRITE_FAILED (the directory could not be flushed: the
+    // Over the target, then the renamed file and its directory flushed. 0, ERR_RENAME_FAILED
+    // (the target stays as it was), or ERR_OPEN_FAILED / ERR_WRITE_FAILED (a flush failed: the
     // target is replaced but may not survive a power cut).
     int Rename();
     // Sync, Close and Rename: 0 or the first step's code.
