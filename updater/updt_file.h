@@ -1,6 +1,7 @@
 // The questions the updater asks of a name before it acts on it.
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,15 @@ inline bool EntryExists(const char *path) {
 }
 inline bool EntryExists(const std::string &path) {
     return EntryExists(path.c_str());
+}
+
+// Takes the entry at path away without following it (a link, a FIFO, a file, an empty
+// directory): for names in /tmp where another user may have put something first. True when
+// nothing is there now.
+inline bool RemoveEntry(const char *path) {
+    if (unlink(path) == 0 || errno == ENOENT)
+        return true;
+    return errno == EISDIR && rmdir(path) == 0;
 }
 
 } // namespace updt

@@ -6,6 +6,8 @@
 #include "support/files.h"
 #include "support/sandbox.h"
 
+#include "extramsg.h"
+
 #include <fcntl.h>
 #include <ostream>
 #include <string>
@@ -110,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PlantedLinkCase{"Progress", kProgress, [] { UPDTSetProgress('A', 10); }, "A:10:      "},
         PlantedLinkCase{"Message", kMessage, [] { ASSERT_EQ(UPDTSetMessage("extramsg", "m"), 0); },
-                        "extramsg=\"m\""}),
+                        "extramsg=\"m\""},
+        PlantedLinkCase{"RefusalReason", kMessage, [] { updt::WriteExtraMsg("m"); },
+                        "extramsg=\"m\"\n"}),
     [](const testing::TestParamInfo<PlantedLinkCase> &tp) { return std::string(tp.param.name); });
 
 // A reader holding the lock must find its text untouched: no truncation before the lock.

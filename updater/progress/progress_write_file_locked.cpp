@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "updt_file.h"
 #include "updt_paths.h"
 #include <vlibc/owners.hpp>
 
@@ -29,13 +30,6 @@ bool PlainFile(const struct stat &st) {
     return S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
-// Takes away what is at path without following it; an empty directory goes too.
-bool RemovePlanted(const char *path) {
-    if (unlink(path) == 0 || errno == ENOENT)
-        return true;
-    return errno == EISDIR && rmdir(path) == 0;
-}
-
 // "r+" on the file that is there, else "w" on a fresh one (never truncated: whatever is there
 // may be locked by someone else; the text is written over it).
 int OpenForWrite(const char *path) {
@@ -50,7 +44,7 @@ int OpenForWrite(const char *path) {
             continue; // planted meanwhile: the next round looks at it
         }
         if (!PlainFile(st)) {
-            if (!RemovePlanted(path))
+            if (!updt::RemoveEntry(path))
                 return -1;
             continue;
         }
