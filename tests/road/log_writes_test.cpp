@@ -72,7 +72,7 @@ class LogBuilder {
 };
 
 TEST(ParseLogWrites, ReadsEveryKindOfEntry) {
-    std::string two(2 * kBlock, 'b');
+    std::string two(size_t{2} * kBlock, 'b');
     LogBuilder b;
     b.Write(4, std::string(kBlock, 'a'))
         .Mark("progress R")
@@ -151,7 +151,7 @@ TEST(ReplayLogWrites, AppliesTheChosenEntriesInOrder) {
     for (const Case &c : cases) {
         vels::test::TempDir dir;
         const std::string path = dir.path() + "/image";
-        vels::test::WriteFile(path, std::string(4 * kBlock, 's'));
+        vels::test::WriteFile(path, std::string(size_t{4} * kBlock, 's'));
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ReplayLogWrites(log, raw, fd, 0, c.to);

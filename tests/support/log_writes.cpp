@@ -11,7 +11,7 @@ namespace vels::test {
 namespace {
 
 constexpr size_t kSuperSize = 8 + 8 + 8 + 4;
-constexpr size_t kEntrySize = 8 * 4;
+constexpr size_t kEntrySize = size_t{8} * 4; // sector, sector count, flags, data length
 
 uint64_t Le(const std::string &s, size_t at, size_t bytes) {
     uint64_t v = 0;
