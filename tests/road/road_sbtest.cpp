@@ -942,10 +942,10 @@ std::string PeekString(pid_t pid, unsigned long long addr) {
     return out;
 }
 
-// Runs the updater until the kill point and kills it there; false when it ended first.
-bool RunAndKill(const KillPoint &k, const Snapshot &s) {
 #if defined(__x86_64__)
-    prctl(PR_SET_CHILD_SUBREAPER, 1);
+// The updater started under the tracer, its output on /dev/null, stopped at its first system
+// call; -1 when it did not start so.
+pid_t StartTracedUpdater() {
     std::string program = kUpd + "/updater";
     pid_t pid = fork();
     if (pid == 0) {
@@ -959,9 +959,21 @@ bool RunAndKill(const KillPoint &k, const Snapshot &s) {
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
-        return false;
+        return -1;
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
     ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    return pid;
+}
+#endif
+
+// Runs the updater until the kill point and kills it there; false when it ended first.
+bool RunAndKill(const KillPoint &k, const Snapshot &s) {
+#if defined(__x86_64__)
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const pid_t pid = StartTracedUpdater();
+    if (pid < 0)
+        return false;
+    int status = 0;
     bool inSyscall = false, afterSeen = k.afterFile == nullptr, bootSideDone = false;
     bool installed = false; // progress P:60: written: the next sleep is the pause
     for (;;) {
@@ -1216,22 +1228,10 @@ std::vector<std::string> TraceUpdate(int *exitStatus) {
     std::vector<std::string> events;
     *exitStatus = -1;
 #if defined(__x86_64__)
-    std::string program = kUpd + "/updater";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+    const pid_t pid = StartTracedUpdater();
+    if (pid < 0)
         return events;
-    ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    int status = 0;
     bool inSyscall = false;
     while (waitpid(pid, &status, __WALL) == pid) {
         if (WIFEXITED(status)) {
