@@ -947,8 +947,14 @@ std::string PeekString(pid_t pid, unsigned long long addr) {
 // call; -1 when it did not start so.
 pid_t StartTracedUpdater() {
     std::string program = kUpd + "/updater";
+    // The leak check of a sanitized build refuses to run under a tracer and fails the exit: the
+    // traced updater goes without it.
+    const char *given = getenv("ASAN_OPTIONS");
+    std::string asan = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
+    asan += "detect_leaks=0";
     pid_t pid = fork();
     if (pid == 0) {
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
