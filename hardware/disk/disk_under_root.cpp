@@ -1,7 +1,7 @@
 // velshw::UnderRoot: a fixed kernel path under the root a reader was given.
 #include <cstring>
 
-#include "velshw_disk_sysfs_internal.h"
+#include "velshw_under_root.h"
 
 namespace velshw {
 

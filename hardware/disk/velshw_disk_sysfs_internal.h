@@ -4,13 +4,11 @@
 // between attempts, so that tests do not sleep through the retries.
 #pragma once
 
-#include <string>
 #include <vlibc/list.h>
 
-namespace velshw {
+#include "velshw_under_root.h"
 
-// `path` under `root`; the real root "/" leaves it as it is, so messages name the real path.
-std::string UnderRoot(const char *root, const std::string &path);
+namespace velshw {
 
 int DiskModelGet(const char *szDisk, char *szModel, int cbModel, const char *root);
 int DiskVendorRead(const char *szDisk, char *szVendor, int cbVendor, const char *root);

@@ -9,13 +9,15 @@
 #include <unistd.h>
 
 #include "velshw_paths.h"
+#include "velshw_system_internal.h"
+#include "velshw_under_root.h"
 
-extern "C" int VELSHwVersionGet(char *buffer, int length) {
+int velshw::system::HwVersionGet(char *buffer, int length, const char *root) {
     if (buffer == nullptr || length <= 0) {
         VLIBC_ERR_SET(ERR_BAD_PARAMETERS);
         return -1;
     }
-    vlibc::UniqueFd fd(open(VELSHW_PATH_HW_VERSION, O_RDONLY | O_CLOEXEC));
+    vlibc::UniqueFd fd(open(UnderRoot(root, VELSHW_PATH_HW_VERSION).c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         VLIBC_ERR_SET(ERR_OPEN_FAILED);
         return -1;
@@ -32,4 +34,8 @@ extern "C" int VELSHwVersionGet(char *buffer, int length) {
         *cut = '\0';
     snprintf(buffer, static_cast<size_t>(length), "%s", text);
     return 0;
+}
+
+extern "C" int VELSHwVersionGet(char *buffer, int length) {
+    return velshw::system::HwVersionGet(buffer, length, "/");
 }

@@ -1,4 +1,6 @@
-// The pure parts of hardware control and the power-on schedule, shared with the tests.
+// The pure parts of hardware control and the power-on schedule, shared with the tests, and the
+// reader of the kernel's hardware version under a root the caller gives (the public function
+// passes "/", tests a directory of their own).
 #pragma once
 
 #include <velshw/system.h>
@@ -27,5 +29,7 @@ long LocalOffsetWest(time_t now);
 // entries past VELS_POWER_SCHEDULE_MAX are not read. -1 when an entry names no time of day
 // (minute above 59 or hour above 23).
 int ScheduleToUtc(const VELS_POWER_SCHEDULE &local, long offsetWest, VELS_POWER_SCHEDULE *utc);
+
+int HwVersionGet(char *buffer, int length, const char *root);
 
 } // namespace velshw::system

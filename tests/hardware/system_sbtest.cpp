@@ -1,8 +1,8 @@
-// The unit's hardware version from a fabricated kernel file and the system status dump with a
-// stand-in tool, inside the sandbox.
+// The system status dump with a stand-in tool, the BIOS driver and the board's serial line,
+// inside the sandbox (the hardware version's reader is tested under a root of its own in
+// hw_version_test.cpp).
 #include "support/devicefile.h"
 #include "support/files.h"
-#include "support/kernel.h"
 #include "support/sandbox.h"
 #include "support/standins.h"
 #include "support/syslog.h"
@@ -27,34 +27,6 @@
 namespace vt = vels::test;
 
 namespace {
-
-TEST(HwVersionGet, CutsAtTheFirstJ) {
-    VELS_REQUIRE_SANDBOX();
-    struct Case {
-        const char *text;
-        int length;
-        const char *expected;
-    };
-    const std::vector<Case> cases = {
-        {"QN481+-j\n", 32, "QN481+"},
-        {"QN793+\n", 32, "QN793+"},
-        {"AB-jC-jD", 32, "AB"},
-        {"QN481+-j", 4, "QN4"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        vt::WriteKernelFile("vels_hw_version", c.text);
-        char buffer[32] = "unset";
-        ASSERT_EQ(VELSHwVersionGet(buffer, c.length), 0);
-        EXPECT_STREQ(buffer, c.expected);
-    }
-    char buffer[32];
-    EXPECT_EQ(VELSHwVersionGet(nullptr, 32), -1);
-    EXPECT_EQ(VLIBCErrGet(), ERR_BAD_PARAMETERS);
-    ASSERT_EQ(unlink("/proc/sys/kernel/vels_hw_version"), 0);
-    EXPECT_EQ(VELSHwVersionGet(buffer, sizeof(buffer)), -1);
-    EXPECT_EQ(VLIBCErrGet(), ERR_OPEN_FAILED);
-}
 
 // The dump tool runs with its one argument; only a tool that could not be waited for (here:
 // killed by a signal) fails the dump, a non-zero exit status does not.
