@@ -34,6 +34,13 @@ int Sync(const char *path, int extraFlags) {
     return fsync(fd.get()) == 0 ? 0 : ERR_WRITE_FAILED;
 }
 
+// fsync of path, then of the directory that holds its entry: on vfat a renamed file's entry
+// is written at its new place only with the file's inode, so the file comes first.
+int SyncWithDirectory(const char *path) {
+    int code = Sync(path, 0);
+    return code != 0 ? code : Sync(DirOf(path).c_str(), O_DIRECTORY);
+}
+
 bool WriteAll(int fd, const char *data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
@@ -159,9 +166,7 @@ int FileReplacement::Rename() {
     if (rename(name_.c_str(), target_.c_str()) != 0)
         return ERR_RENAME_FAILED;
     created_ = false;
-    // vfat writes a renamed file's entry at its new place only with the file's inode.
-    int code = ::Sync(target_.c_str(), 0);
-    return code != 0 ? code : ::Sync(DirOf(target_.c_str()).c_str(), O_DIRECTORY);
+    return SyncWithDirectory(target_.c_str());
 }
 
 int FileReplacement::Commit() {
@@ -233,8 +238,5 @@ extern "C" int VLIBCFileFlush(const char *path) {
         errno = EINVAL;
         return VLIBC_ERR_FAIL(ERR_BAD_PARAMETERS);
     }
-    int code = Sync(path, 0);
-    if (code == 0)
-        code = Sync(DirOf(path).c_str(), O_DIRECTORY);
-    return Result(code);
+    return Result(SyncWithDirectory(path));
 }

@@ -15,21 +15,12 @@
 using vels::test::FileExists;
 using vels::test::ListDir;
 using vels::test::MkdirP;
+using vels::test::ReadFd;
 using vels::test::ReadFile;
 using vels::test::TempDir;
 using vels::test::WriteFile;
 
 namespace {
-
-// Everything an open descriptor still reads.
-std::string ReadFd(int fd) {
-    std::string out;
-    char buf[4096];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    return out;
-}
 
 mode_t ModeOf(const std::string &path) {
     struct stat st {};

@@ -89,14 +89,6 @@ std::string UdevProperty(const std::string &disk, const std::string &key) {
     return r.out.substr(start, r.out.find('\n', start) - start);
 }
 
-std::string SmartField(const std::string &out, const std::string &label) {
-    size_t at = out.find("\n" + label);
-    if (at == std::string::npos)
-        return "";
-    size_t start = at + 1 + label.size();
-    return Trim(out.substr(start, out.find('\n', start) - start));
-}
-
 // The masks of the appliance's settings file for the disks as this boot named them: the SATA
 // disks in internal bays, the USB disk on a USB port.
 void PortMasksForThisBoot() {
@@ -196,8 +188,8 @@ TEST_P(DiskIdentification, FirmwareAndSerial) {
         ASSERT_EQ(rc, 0);
         EXPECT_STREQ(serial, d.serial);
         EXPECT_STREQ(firm, d.fw);
-        EXPECT_EQ(SmartField(smart.out, "Serial Number:"), serial) << smart.out;
-        EXPECT_EQ(SmartField(smart.out, "Firmware Version:"), firm) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Serial Number:"), serial) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Firmware Version:"), firm) << smart.out;
     } else if (std::string(d.driver) == "usb-storage") {
         // The emulated USB stick answers no ATA pass-through: a failure, not a zeroed sector.
         EXPECT_EQ(rc, -1);

@@ -83,6 +83,15 @@ std::vector<std::string> ReadLines(const std::string &path) {
     return lines;
 }
 
+std::string ReadFd(int fd) {
+    std::string out;
+    char buf[65536];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
 std::vector<std::string> ListDir(const std::string &dir) {
     std::vector<std::string> names;
     if (DIR *d = opendir(dir.c_str())) {

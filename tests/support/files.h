@@ -32,6 +32,9 @@ void WriteSettings(const std::string &path,
 // The lines of a text file without their line ends (empty when the file is missing).
 std::vector<std::string> ReadLines(const std::string &path);
 
+// Everything an open descriptor reads from the start of its file.
+std::string ReadFd(int fd);
+
 // The names in a directory without "." and "..", sorted (empty when it cannot be read).
 std::vector<std::string> ListDir(const std::string &dir);
 

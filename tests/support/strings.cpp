@@ -20,4 +20,12 @@ std::string Trim(const std::string &s) {
     return s.substr(b, e - b);
 }
 
+std::string LabelledField(const std::string &out, const std::string &label) {
+    size_t at = out.find("\n" + label);
+    if (at == std::string::npos)
+        return "";
+    size_t start = at + 1 + label.size();
+    return Trim(out.substr(start, out.find('\n', start) - start));
+}
+
 } // namespace vels::test

@@ -14,4 +14,8 @@ std::vector<std::string> Entries(const VLIBSZLIST *list);
 // `s` without white space and NUL bytes at either end.
 std::string Trim(const std::string &s);
 
+// The value after the line that begins with `label` in a tool's report, trimmed ("" when no line
+// begins so): "Serial Number:" in smartctl's output.
+std::string LabelledField(const std::string &out, const std::string &label);
+
 } // namespace vels::test

@@ -455,16 +455,6 @@ namespace {
 // The temporary names of the boot files being replaced.
 constexpr const char *kTempPrefix = ".updt-new.";
 
-// Everything an open descriptor reads from its start.
-std::string ReadFd(int fd) {
-    std::string out;
-    char buf[65536];
-    lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
-        out.append(buf, static_cast<size_t>(n));
-    return out;
-}
-
 std::vector<std::string> TempNames(const std::string &dir) {
     std::vector<std::string> names;
     for (const auto &name : vt::ListDir(dir))
@@ -487,7 +477,7 @@ class HeldOpen {
             if (fd >= 0)
                 close(fd);
     }
-    std::string Read(const std::string &name) { return ReadFd(fds_.at(name)); }
+    std::string Read(const std::string &name) { return vt::ReadFd(fds_.at(name)); }
 
   private:
     std::map<std::string, int> fds_;

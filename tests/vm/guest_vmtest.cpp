@@ -102,15 +102,6 @@ class Lsblk {
     json_object *root_ = nullptr;
 };
 
-// The value after "Label:" in smartctl's output ("" when the line is missing).
-std::string SmartField(const std::string &out, const std::string &label) {
-    size_t at = out.find("\n" + label);
-    if (at == std::string::npos)
-        return "";
-    size_t start = at + 1 + label.size();
-    return Trim(out.substr(start, out.find('\n', start) - start));
-}
-
 class DeclaredDiskTest : public testing::TestWithParam<DeclaredDisk> {};
 
 TEST_P(DeclaredDiskTest, SeenWithItsModelSerialAndFirmware) {
@@ -140,14 +131,15 @@ TEST_P(DeclaredDiskTest, SeenWithItsModelSerialAndFirmware) {
 
     RunResult smart = RunProgram({"smartctl", "-i", disk});
     if (d.ata) {
-        EXPECT_EQ(SmartField(smart.out, "Device Model:"), d.model) << smart.out;
-        EXPECT_EQ(SmartField(smart.out, "Serial Number:"), d.serial) << smart.out;
-        EXPECT_EQ(SmartField(smart.out, "Firmware Version:"), d.fw) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Device Model:"), d.model) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Serial Number:"), d.serial) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Firmware Version:"), d.fw) << smart.out;
     } else if (std::string(d.tran) != "usb") {
-        EXPECT_EQ(SmartField(smart.out, "Product:"), std::string(d.model).substr(0, 16))
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Product:"),
+                  std::string(d.model).substr(0, 16))
             << smart.out;
-        EXPECT_EQ(SmartField(smart.out, "Revision:"), d.fw) << smart.out;
-        EXPECT_EQ(SmartField(smart.out, "Serial number:"), d.serial) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Revision:"), d.fw) << smart.out;
+        EXPECT_EQ(vels::test::LabelledField(smart.out, "Serial number:"), d.serial) << smart.out;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "execute.h"
@@ -18,11 +19,11 @@ namespace updt {
 
 namespace {
 
-std::string DirOf(const char *path) {
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr)
-        return ".";
-    return slash == path ? "/" : std::string(path, static_cast<size_t>(slash - path));
+// The temporary name beside target under which its replacement is written.
+std::string BootTempName(const char *target) {
+    const char *slash = strrchr(target, '/');
+    const char *name = slash != nullptr ? slash + 1 : target;
+    return std::string(target, static_cast<size_t>(name - target)) + UPDT_BOOT_TEMP_PREFIX + name;
 }
 
 const char *Option(CopyAs how) {
@@ -48,12 +49,6 @@ int ReplaceWhole(const char *source, const char *target, CopyAs how, int *toolSt
 }
 
 } // namespace
-
-std::string BootTempName(const char *target) {
-    std::string dir = DirOf(target);
-    const char *slash = strrchr(target, '/');
-    return dir + "/" UPDT_BOOT_TEMP_PREFIX + (slash != nullptr ? slash + 1 : target);
-}
 
 int ReplaceBootFile(const char *source, const char *target, CopyAs how) {
     int toolStatus = 0;

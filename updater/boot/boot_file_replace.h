@@ -2,16 +2,11 @@
 // never a mix, and flushing what the road wrote before it reports anything done.
 #pragma once
 
-#include <string>
-
 namespace updt {
 
 // How the system's own copy is made: "cp -f" (the bytes) or "cp -af" (with the source's mode,
 // owner and times).
 enum class CopyAs { Plain, Archive };
-
-// The temporary name beside target under which its replacement is written.
-std::string BootTempName(const char *target);
 
 // Replaces target, a file on a mounted boot partition, with a copy of source made whole beside
 // it, flushed, renamed over it, the directory flushed. Where the partition has no room for the
